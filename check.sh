@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test, unit and end-to-end: bash check.sh
+# A second build with AddressSanitizer and UndefinedBehaviorSanitizer runs the
+# unit tests again and fails on any report.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/deps.sh
+ruvo_install_deps
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_WERROR=ON
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRUVO_WERROR=ON -DRUVO_SANITIZE=ON -DRUVO_BENCHMARKS=OFF
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -L unit

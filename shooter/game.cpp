@@ -1,0 +1,4 @@
+// The game loop.
+#include "game.h"
+
+int GamePaused = 0;

@@ -1,0 +1,8 @@
+// Entry point of ruvo (start-up not written yet).
+#include <allegro.h>
+
+int main(int, char **)
+{
+    return 0;
+}
+END_OF_MAIN()

@@ -1,0 +1,5 @@
+// Data generator (not written yet).
+int main()
+{
+    return 0;
+}
