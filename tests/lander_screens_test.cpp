@@ -1,0 +1,266 @@
+// The screens on a simulated clock: step timing, the title menu, the flight
+// of one life and the story screens, with keys written into the key array.
+#include "lander_fixture.h"
+
+#include "lander.h"
+#include "screens.h"
+#include "ship.h"
+#include "timing.h"
+#include "typechar.h"
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+class ScreensTest : public LanderTest {
+protected:
+    SimClock clock_;
+
+    // Sets the held keys before the given steps: step -> {key, held}.
+    void script_keys(std::multimap<int, std::pair<int, int>> script)
+    {
+        clock_.before_step = [script](int step) {
+            auto range = script.equal_range(step);
+            for (auto it = range.first; it != range.second; ++it)
+                key[it->second.first] = static_cast<char>(it->second.second);
+        };
+    }
+
+    // Stuffs a key press into the keyboard buffer before the given step.
+    void script_press(int press_step)
+    {
+        clock_.before_step = [press_step](int step) {
+            if (step == press_step)
+                simulate_keypress(KEY_SPACE << 8 | ' ');
+        };
+    }
+};
+
+TEST_F(ScreensTest, LogicKeepsToTheTicksWhateverTheDrawingCosts)
+{
+    for (int draw_ticks : {0, 1, 3, 10}) {
+        SimClock clock;
+        clock.draw_ticks = draw_ticks;
+        clock.install();
+        key[KEY_ENTER] = 1;
+        EXPECT_EQ(title_screen(), TITLE_START);
+        EXPECT_EQ(fpscounter, 256) << "Enter is taken on step 256 at draw cost " << draw_ticks;
+        EXPECT_GE(fps.load(), fpscounter);
+        EXPECT_LE(fps.load(), fpscounter + draw_ticks) << "logic caught up with the ticks";
+        EXPECT_LE(clock.max_ahead, 1) << "logic never runs more than one step ahead";
+        EXPECT_EQ(clock.frames_behind, 0) << "no frame is drawn while behind";
+        if (draw_ticks <= 1) {
+            EXPECT_EQ(clock.frames, 256);
+        } else {
+            EXPECT_NEAR(clock.frames, 256.0 / draw_ticks, 2) << "frames are dropped, steps are not";
+        }
+    }
+}
+
+TEST_F(ScreensTest, TitleMenuChoices)
+{
+    struct Case {
+        const char *name;
+        std::multimap<int, std::pair<int, int>> script;
+        int result;
+        int last_step;
+    };
+    const Case cases[] = {
+        {"Enter during the fade-in is ignored",
+         {{1, {KEY_ENTER, 1}}, {200, {KEY_ENTER, 0}}, {300, {KEY_ENTER, 1}}},
+         TITLE_START,
+         300},
+        {"Escape only moves to Quit", {{260, {KEY_ESC, 1}}, {261, {KEY_ESC, 0}}, {270, {KEY_ENTER, 1}}}, TITLE_QUIT, 270},
+        {"Escape and Enter together quit", {{2, {KEY_ESC, 1}}, {2, {KEY_ENTER, 1}}}, TITLE_QUIT, 256},
+        {"Down for one step toggles", {{260, {KEY_DOWN, 1}}, {261, {KEY_DOWN, 0}}, {280, {KEY_ENTER, 1}}}, TITLE_QUIT, 280},
+        {"Down for two steps toggles back", {{260, {KEY_DOWN, 1}}, {262, {KEY_DOWN, 0}}, {280, {KEY_ENTER, 1}}}, TITLE_START, 280},
+        {"Up toggles as Down does", {{260, {KEY_UP, 1}}, {261, {KEY_UP, 0}}, {280, {KEY_ENTER, 1}}}, TITLE_QUIT, 280},
+    };
+    for (const Case &c : cases) {
+        for (int i = 0; i < KEY_MAX; i++)
+            key[i] = 0;
+        clock_ = SimClock();
+        script_keys(c.script);
+        if (c.script.count(1))
+            clock_.before_step(1);
+        clock_.install();
+        EXPECT_EQ(title_screen(), c.result) << c.name;
+        EXPECT_EQ(fpscounter, c.last_step) << c.name;
+    }
+}
+
+TEST_F(ScreensTest, TitleFadesInThenShowsTheMenu)
+{
+    const int sky = makecol(10, 10, 40);
+    clock_.install();
+    int sky_at_1 = -1, sky_at_128 = -1, sky_at_255 = -1;
+    clock_.before_step = [&](int step) {
+        if (step == 2)
+            sky_at_1 = getpixel(buffer, 5, 150);
+        if (step == 129)
+            sky_at_128 = getpixel(buffer, 5, 150);
+        if (step == 256) {
+            sky_at_255 = getpixel(buffer, 5, 150);
+            key[KEY_ENTER] = 1;
+        }
+    };
+    title_screen();
+    EXPECT_EQ(fpscounter, 256);
+    EXPECT_EQ(sky_at_1, makecol(0, 0, 0));
+    EXPECT_GT(getb(sky_at_128), 10);
+    EXPECT_LT(getb(sky_at_128), 30);
+    EXPECT_EQ(sky_at_255, sky);
+    // The final frame: the cursor ship on Start, "Start" in red, "Quit" in grey.
+    EXPECT_EQ(getpixel(buffer, 126, 196), sprite_colour(LDAT_SHIP));
+    EXPECT_GT(count_colour(makecol(255, 0, 0), 140, 200, 40, 8), 0);
+    EXPECT_GT(count_colour(makecol(50, 50, 50), 140, 216, 40, 8), 0);
+    EXPECT_GT(count_colour(makecol(125, 0, 0), 141, 201, 40, 8), 0);
+    // The logo has slid down to y 20.
+    EXPECT_EQ(getpixel(buffer, 87, 20), sprite_colour(LDAT_LOGO));
+    EXPECT_NE(getpixel(buffer, 87, 19), sprite_colour(LDAT_LOGO));
+}
+
+// The background's ground starts at row 220: a ship left alone from the
+// flight start crashes; the life ends at the first key press after that.
+TEST_F(ScreensTest, CrashEndsTheLifeAtTheFirstKeyAfterTouchdown)
+{
+    int touchdown_step = 0;
+    clock_.before_step = [&](int step) {
+        if (step == 20)
+            simulate_keypress(KEY_SPACE << 8 | ' ');
+        if (ship.landed && !touchdown_step)
+            touchdown_step = step - 1;
+        if (touchdown_step && step == touchdown_step + 30)
+            simulate_keypress(KEY_SPACE << 8 | ' ');
+    };
+    clock_.install();
+    play_game();
+    EXPECT_EQ(ship.alive, 0);
+    ASSERT_GT(touchdown_step, 20);
+    EXPECT_EQ(fpscounter, touchdown_step + 30);
+    EXPECT_EQ(ship.fuel, 500);
+}
+
+TEST_F(ScreensTest, SoftLandingRestsUntilEscape)
+{
+    // Thrust up whenever the ship falls faster than 1 near the ground.
+    int landed_step = 0;
+    clock_.before_step = [&](int step) {
+        key[KEY_UP] = ship.y > 150 && ship.vy > 0.8f;
+        if (ship.landed && !landed_step)
+            landed_step = step;
+        if (landed_step && step == landed_step + 100)
+            key[KEY_ESC] = 1;
+    };
+    clock_.install();
+    play_game();
+    EXPECT_EQ(ship.alive, 255);
+    EXPECT_EQ(ship.landed, 255);
+    EXPECT_EQ(fpscounter, landed_step + 100);
+    // The display: lives in red, fuel in its shade of red and green.
+    int fuel = ship.fuel;
+    EXPECT_GT(count_colour(makecol(255, 0, 0), 0, 12, 80, 8), 0);
+    EXPECT_GT(count_colour(makecol(255 - fuel / 2, fuel / 2, 0), 0, 0, 100, 8), 0);
+}
+
+TEST_F(ScreensTest, EscapeInFlightEndsTheLife)
+{
+    clock_.before_step = [](int step) {
+        if (step == 10)
+            key[KEY_ESC] = 1;
+    };
+    clock_.install();
+    play_game();
+    EXPECT_EQ(fpscounter, 10);
+    EXPECT_EQ(ship.alive, 255);
+    EXPECT_EQ(ship.landed, 0);
+}
+
+TEST_F(ScreensTest, EmptyTankShowsZeroInPureRed)
+{
+    // play_game restarts the ship; the tank is emptied after its first step.
+    clock_.before_step = [](int step) {
+        if (step == 2)
+            ship.fuel = 0;
+        if (step == 4)
+            key[KEY_ESC] = 1;
+    };
+    clock_.install();
+    key[KEY_UP] = 1;
+    play_game();
+    EXPECT_EQ(ship.fuel, 0);
+    EXPECT_EQ(ship.thrust, THRUST_NONE) << "only gravity acts";
+    EXPECT_GT(count_colour(makecol(255, 0, 0), 0, 0, 100, 8), 0);
+}
+
+// Steps of the prologue without a key: the ship hovers from step 81, the
+// portrait grows for 100 steps, each character takes 6 steps (a finished line
+// hands over within the next line's first step), one step finds the last line
+// done, then 127 steps of fading out.
+TEST_F(ScreensTest, PrologueRunsItsWholeStory)
+{
+    const char *lines[] = {"This is Commodore, I am running low", "on fuel.  I'm going to try to land",
+                           "on a nearby planet...", "..I'm going in....."};
+    int steps = 80 + 100;
+    for (const char *line : lines)
+        steps += 6 * static_cast<int>(std::strlen(line));
+    steps += 1 + 127;
+
+    clock_.install();
+    prologue();
+    EXPECT_EQ(fpscounter, steps);
+    EXPECT_EQ(prologue_flag, -1);
+    EXPECT_EQ(t_string_pos, 4);
+    EXPECT_EQ(t_string[3][0].y, 180);
+    EXPECT_EQ(t_string[1][0].y, 160);
+    // The last frame is nearly black.
+    EXPECT_LT(getr(getpixel(buffer, 5, 5)) + getg(getpixel(buffer, 5, 5)) + getb(getpixel(buffer, 5, 5)), 6);
+}
+
+TEST_F(ScreensTest, KeyPressEndsThePrologueAtOnce)
+{
+    script_press(150);
+    clock_.install();
+    prologue();
+    EXPECT_EQ(fpscounter, 150);
+    // The frame of that step: the portrait growing about (50, 75), the ship.
+    EXPECT_EQ(getpixel(buffer, 50, 75), sprite_colour(LDAT_PORTRAIT_CALM));
+    EXPECT_EQ(getpixel(buffer, 13, 75), makecol(40, 30, 60)) << "not yet full width";
+    EXPECT_GT(count_colour(sprite_colour(LDAT_SHIP), 148, 90, 11, 30), 0);
+}
+
+TEST_F(ScreensTest, GameOverTypesFourLinesUntilAKey)
+{
+    int full_text_step = 0;
+    clock_.before_step = [&](int step) {
+        if (typechar_done && t_string_pos == 3 && !full_text_step)
+            full_text_step = step - 1;
+        if (step == 1200)
+            simulate_keypress(KEY_SPACE << 8 | ' ');
+    };
+    clock_.install();
+    game_over();
+    EXPECT_EQ(fpscounter, 1200);
+    // Portrait at full size, at (13, 25) to (85, 124); the text gone again.
+    EXPECT_EQ(getpixel(buffer, 13, 25), sprite_colour(LDAT_PORTRAIT_PANIC));
+    EXPECT_EQ(getpixel(buffer, 85, 124), sprite_colour(LDAT_PORTRAIT_PANIC));
+    EXPECT_NE(getpixel(buffer, 86, 124), sprite_colour(LDAT_PORTRAIT_PANIC));
+    EXPECT_EQ(count_colour(makecol(255, 255, 255), 0, 150, SCREEN_WIDTH, 40), 0);
+    const char *lines[] = {"NAHALHALHALAHALHHL!!!!!!!!!!!", "........Help me, man!", "whoahaohoaa..halahlah!",
+                           "........nahlahlahal!"};
+    int typed = 100;
+    for (const char *line : lines)
+        typed += 6 * static_cast<int>(std::strlen(line));
+    EXPECT_EQ(full_text_step, typed);
+}
+
+TEST_F(ScreensTest, GameOverShowsTheTextWhileTyping)
+{
+    script_press(400);
+    clock_.install();
+    game_over();
+    EXPECT_GT(count_colour(makecol(255, 255, 255), 0, 150, SCREEN_WIDTH, 10), 0);
+}
+
+} // namespace
