@@ -1,0 +1,577 @@
+// The datafile checker against datafiles built byte by byte, datafiles written
+// by the library's own `dat` tool, and damaged copies of both. Whatever the
+// checker accepts is then loaded by the library in a child process, so a crash
+// there shows as a failed test instead of ending the test program.
+#include "datcheck.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void put32(Bytes &b, uint32_t v)
+{
+    for (int s = 24; s >= 0; s -= 8)
+        b.push_back((unsigned char)(v >> s));
+}
+
+void put16(Bytes &b, int v)
+{
+    b.push_back((unsigned char)(v >> 8));
+    b.push_back((unsigned char)v);
+}
+
+void append(Bytes &b, const Bytes &more)
+{
+    b.insert(b.end(), more.begin(), more.end());
+}
+
+// Resizes `b` by `extra` bytes (negative cuts), filling with a pattern.
+Bytes adjust(Bytes b, long extra)
+{
+    if (extra < 0)
+        b.resize(b.size() + extra);
+    for (long i = 0; i < extra; i++)
+        b.push_back((unsigned char)(i * 37));
+    return b;
+}
+
+Bytes prop(int id, const std::string &text)
+{
+    Bytes b;
+    put32(b, DAT_PROPERTY);
+    put32(b, (uint32_t)id);
+    put32(b, (uint32_t)text.size());
+    b.insert(b.end(), text.begin(), text.end());
+    return b;
+}
+
+// One object: its NAME property (when given), its header and its data.
+Bytes object(int type, const Bytes &body, const char *name = nullptr)
+{
+    Bytes b;
+    if (name)
+        append(b, prop(DAT_NAME, name));
+    put32(b, (uint32_t)type);
+    put32(b, (uint32_t)body.size());
+    put32(b, (uint32_t)body.size());
+    append(b, body);
+    return b;
+}
+
+// An object list with its count, as the root and nested datafiles hold it.
+Bytes list(const std::vector<Bytes> &objects, long count = -2)
+{
+    Bytes b;
+    put32(b, (uint32_t)(count == -2 ? (long)objects.size() : count));
+    for (const Bytes &o : objects)
+        append(b, o);
+    return b;
+}
+
+Bytes datafile(const std::vector<Bytes> &objects, long count = -2)
+{
+    Bytes b;
+    put32(b, F_NOPACK_MAGIC);
+    put32(b, DAT_MAGIC);
+    append(b, list(objects, count));
+    return b;
+}
+
+Bytes bitmap(int depth, int w, int h, long extra = 0)
+{
+    int bpp = depth == 8 ? 1 : depth == 15 || depth == 16 ? 2 : depth == -32 ? 4 : 3;
+    Bytes b;
+    put16(b, depth);
+    put16(b, w);
+    put16(b, h);
+    b.resize(b.size() + (size_t)w * h * bpp, 0x5A);
+    return adjust(b, extra);
+}
+
+// A sample header for `length` frames followed by `bytes` bytes of sound.
+Bytes sample_raw(int bits, long length, long bytes)
+{
+    Bytes b;
+    put16(b, bits);
+    put16(b, 11025);
+    put32(b, (uint32_t)length);
+    b.resize(b.size() + (size_t)bytes, 0x80);
+    return b;
+}
+
+Bytes sample(int bits, long length, long extra = 0)
+{
+    return sample_raw(bits, length, length * (bits < 0 ? 2 : 1) * (std::abs(bits) / 8) + extra);
+}
+
+// A font of one range of `last - start + 1` glyphs of w x h.
+Bytes font_body(int depth, long start, long last, int w, int h, long extra = 0)
+{
+    Bytes b;
+    put16(b, 0);
+    put16(b, 1);
+    b.push_back((unsigned char)depth);
+    put32(b, (uint32_t)start);
+    put32(b, (uint32_t)last);
+    long glyph = depth == 1 ? (w + 7) / 8 * h : w * h;
+    for (long c = start; c <= last && c - start < 100; c++) {
+        put16(b, w);
+        put16(b, h);
+        b.resize(b.size() + glyph, 0x33);
+    }
+    return adjust(b, extra);
+}
+
+Bytes midi(long first_track)
+{
+    Bytes b;
+    put16(b, 96);
+    put32(b, (uint32_t)first_track);
+    b.resize(b.size() + (first_track > 0 && first_track < 100 ? first_track : 0), 0x90);
+    for (int t = 1; t < 32; t++)
+        put32(b, 0);
+    return b;
+}
+
+Bytes bytes_of(size_t n, unsigned char v)
+{
+    return Bytes(n, v);
+}
+
+void put32le(Bytes &b, uint32_t v)
+{
+    for (int s = 0; s < 32; s += 8)
+        b.push_back((unsigned char)(v >> s));
+}
+
+// A RIFF WAVE file of `frames` frames of a ramp.
+Bytes wave(int bits, int channels, int freq, int frames)
+{
+    int align = channels * bits / 8;
+    Bytes b = { 'R', 'I', 'F', 'F' };
+    put32le(b, (uint32_t)(36 + frames * align));
+    for (char c : std::string("WAVEfmt "))
+        b.push_back((unsigned char)c);
+    put32le(b, 16);
+    put32le(b, (uint32_t)(1 | channels << 16));
+    put32le(b, (uint32_t)freq);
+    put32le(b, (uint32_t)(freq * align));
+    put32le(b, (uint32_t)(align | bits << 16));
+    for (char c : std::string("data"))
+        b.push_back((unsigned char)c);
+    put32le(b, (uint32_t)(frames * align));
+    for (int i = 0; i < frames * align; i++)
+        b.push_back((unsigned char)(i * 5));
+    return b;
+}
+
+std::string scratch_dir()
+{
+    static std::string dir;
+    if (dir.empty()) {
+        char tmpl[] = "/tmp/datcheck_test_XXXXXX";
+        const char *made = mkdtemp(tmpl);
+        dir = made ? made : "/tmp";
+    }
+    return dir;
+}
+
+void write_file(const std::string &path, const Bytes &b)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write((const char *)b.data(), (std::streamsize)b.size());
+}
+
+Bytes read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Loads each image with load_datafile (or load_datafile_object when a name is
+// given) in one child process. Returns "" when every load returned an object,
+// otherwise which image failed and how.
+std::string library_loads(const std::vector<Bytes> &images, const char *objectname = nullptr)
+{
+    std::string path = scratch_dir() + "/child.dat";
+    int pipefd[2];
+    if (pipe(pipefd) != 0)
+        return "no pipe";
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipefd[0]);
+        set_color_conversion(COLORCONV_NONE);
+        for (size_t i = 0; i < images.size(); i++) {
+            write_file(path, images[i]);
+            uint32_t index = (uint32_t)i;
+            if (write(pipefd[1], &index, sizeof index) != sizeof index)
+                _exit(3);
+            if (objectname) {
+                DATAFILE *d = load_datafile_object(path.c_str(), objectname);
+                if (!d)
+                    _exit(1);
+                unload_datafile_object(d);
+            } else {
+                DATAFILE *d = load_datafile(path.c_str());
+                if (!d)
+                    _exit(1);
+                unload_datafile(d);
+            }
+        }
+        _exit(0);
+    }
+    close(pipefd[1]);
+    uint32_t last = 0, index;
+    while (read(pipefd[0], &index, sizeof index) == sizeof index)
+        last = index;
+    close(pipefd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return "";
+    char what[120];
+    if (WIFSIGNALED(status))
+        snprintf(what, sizeof what, "image %u crashed the library (signal %d)", last, WTERMSIG(status));
+    else
+        snprintf(what, sizeof what, "image %u was not loaded (status %d)", last, WEXITSTATUS(status));
+    return what;
+}
+
+// Runs `dat` with the given arguments in the scratch directory.
+bool run_dat(const std::string &args)
+{
+    std::string cmd = "cd " + scratch_dir() + " && dat " + args + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+} // namespace
+
+struct BUILT_CASE {
+    const char *what;
+    Bytes image;
+    int expect;
+};
+
+// One object of each kind the library reads into a structure, whole and then
+// broken in the ways that crashed or misled the library.
+TEST(Datcheck, ObjectsByType)
+{
+    Bytes nested = list({ object(DAT_BITMAP, bitmap(8, 2, 2), "INNER") });
+    Bytes deep = list({});
+    for (int i = 0; i < DATCHECK_MAX_DEPTH; i++)
+        deep = list({ object(DAT_FILE, deep) });
+    const BUILT_CASE cases[] = {
+        { "8-bit bitmap", datafile({ object(DAT_BITMAP, bitmap(8, 3, 2)) }), DATCHECK_OK },
+        { "15-bit bitmap", datafile({ object(DAT_BITMAP, bitmap(15, 3, 2)) }), DATCHECK_OK },
+        { "16-bit bitmap", datafile({ object(DAT_BITMAP, bitmap(16, 3, 2)) }), DATCHECK_OK },
+        { "24-bit bitmap", datafile({ object(DAT_BITMAP, bitmap(24, 3, 2)) }), DATCHECK_OK },
+        { "32-bit bitmap, 3 bytes a pixel", datafile({ object(DAT_BITMAP, bitmap(32, 3, 2)) }), DATCHECK_OK },
+        { "RGBA bitmap", datafile({ object(DAT_BITMAP, bitmap(-32, 3, 2)) }), DATCHECK_OK },
+        { "4096 x 1 bitmap", datafile({ object(DAT_BITMAP, bitmap(8, 4096, 1)) }), DATCHECK_OK },
+        { "compiled sprite", datafile({ object(DAT_C_SPRITE, bitmap(16, 4, 4)) }), DATCHECK_OK },
+        { "8-bit mono sample", datafile({ object(DAT_SAMPLE, sample(8, 10)) }), DATCHECK_OK },
+        { "8-bit stereo sample", datafile({ object(DAT_SAMPLE, sample(-8, 10)) }), DATCHECK_OK },
+        { "16-bit mono sample", datafile({ object(DAT_SAMPLE, sample(16, 10)) }), DATCHECK_OK },
+        { "16-bit stereo sample", datafile({ object(DAT_SAMPLE, sample(-16, 10)) }), DATCHECK_OK },
+        { "palette", datafile({ object(DAT_PALETTE, bytes_of(1024, 7)) }), DATCHECK_OK },
+        { "mono font", datafile({ object(DAT_FONT, font_body(1, 32, 127, 9, 8)) }), DATCHECK_OK },
+        { "colour font", datafile({ object(DAT_FONT, font_body(8, 65, 70, 5, 7)) }), DATCHECK_OK },
+        { "MIDI tune", datafile({ object(DAT_MIDI, midi(12)) }), DATCHECK_OK },
+        { "binary data", datafile({ object(DAT_DATA, bytes_of(5, 1)) }), DATCHECK_OK },
+        { "empty binary data", datafile({ object(DAT_DATA, {}) }), DATCHECK_OK },
+        { "object of an unknown type", datafile({ object(DAT_ID('Z', 'Z', 'Z', 'Z'), bytes_of(3, 0)) }), DATCHECK_OK },
+        { "nested datafile", datafile({ object(DAT_FILE, nested, "SUB") }), DATCHECK_OK },
+        { "empty datafile", datafile({}), DATCHECK_OK },
+
+        { "bitmap depth 12", datafile({ object(DAT_BITMAP, bitmap(12, 3, 2)) }), DATCHECK_EBADOBJ },
+        { "bitmap depth 0", datafile({ object(DAT_BITMAP, bitmap(0, 3, 2)) }), DATCHECK_EBADOBJ },
+        { "bitmap width 0", datafile({ object(DAT_BITMAP, bitmap(8, 0, 2)) }), DATCHECK_EBADOBJ },
+        { "bitmap height 4097", datafile({ object(DAT_BITMAP, bitmap(8, 1, 4097)) }), DATCHECK_EBADOBJ },
+        { "bitmap a byte short", datafile({ object(DAT_BITMAP, bitmap(24, 3, 2, -1)) }), DATCHECK_EBADOBJ },
+        { "bitmap a byte long", datafile({ object(DAT_BITMAP, bitmap(16, 3, 2, 1)) }), DATCHECK_EBADOBJ },
+        { "32-bit bitmap with 4 bytes a pixel", datafile({ object(DAT_BITMAP, bitmap(32, 3, 2, 6)) }), DATCHECK_EBADOBJ },
+        { "bitmap header cut", datafile({ object(DAT_BITMAP, bytes_of(5, 0)) }), DATCHECK_EBADOBJ },
+        { "RLE sprite", datafile({ object(DAT_RLE_SPRITE, bitmap(8, 2, 2)) }), DATCHECK_EBADOBJ },
+        { "sample of 12 bits", datafile({ object(DAT_SAMPLE, sample(12, 10)) }), DATCHECK_EBADOBJ },
+        { "sample of length 0", datafile({ object(DAT_SAMPLE, sample(8, 0)) }), DATCHECK_EBADOBJ },
+        { "stereo sample sized as mono", datafile({ object(DAT_SAMPLE, sample(-16, 10, -20)) }), DATCHECK_EBADOBJ },
+        { "sample of huge length", datafile({ object(DAT_SAMPLE, sample_raw(8, 0x7FFFFFFF, 4)) }), DATCHECK_EBADOBJ },
+        { "palette of 1023 bytes", datafile({ object(DAT_PALETTE, bytes_of(1023, 7)) }), DATCHECK_EBADOBJ },
+        { "font glyph a byte short", datafile({ object(DAT_FONT, font_body(8, 65, 70, 5, 7, -1)) }), DATCHECK_EBADOBJ },
+        { "font a byte long", datafile({ object(DAT_FONT, font_body(1, 65, 70, 5, 7, 1)) }), DATCHECK_EBADOBJ },
+        { "font range backwards", datafile({ object(DAT_FONT, font_body(1, 70, 65, 5, 7)) }), DATCHECK_EBADOBJ },
+        { "font range of 2^31 glyphs", datafile({ object(DAT_FONT, font_body(1, 0, 0x7FFFFFFF, 5, 7)) }), DATCHECK_EBADOBJ },
+        { "font range of depth 4", datafile({ object(DAT_FONT, font_body(4, 65, 66, 5, 7)) }), DATCHECK_EBADOBJ },
+        { "font glyph of width 0", datafile({ object(DAT_FONT, font_body(8, 65, 66, 0, 7)) }), DATCHECK_EBADOBJ },
+        { "old 8x8 font layout", datafile({ object(DAT_FONT, [] { Bytes b; put16(b, 8); b.resize(2 + 95 * 8); return b; }()) }), DATCHECK_EBADOBJ },
+        { "font without ranges", datafile({ object(DAT_FONT, [] { Bytes b; put16(b, 0); put16(b, 0); return b; }()) }), DATCHECK_EBADOBJ },
+        { "MIDI track past the end", datafile({ object(DAT_MIDI, midi(0x7FFFFFFF)) }), DATCHECK_EBADOBJ },
+
+        { "object type FF FF FF FF", datafile({ object(-1, bytes_of(4, 0)) }), DATCHECK_ETYPE },
+        { "root count one too many", datafile({ object(DAT_DATA, bytes_of(4, 0)) }, 2), DATCHECK_ECUT },
+        { "root count huge", datafile({ object(DAT_DATA, bytes_of(4, 0)) }, 0x7FFFFFFF), DATCHECK_ECUT },
+        { "root count one too few", datafile({ object(DAT_DATA, bytes_of(4, 0)), object(DAT_DATA, {}) }, 1), DATCHECK_ECOUNT },
+        { "root count -1", datafile({}, -1), DATCHECK_ECOUNT },
+        { "nested count one too many", datafile({ object(DAT_FILE, list({ object(DAT_DATA, {}) }, 2)) }), DATCHECK_ECUT },
+        { "nested count one too few", datafile({ object(DAT_FILE, list({ object(DAT_DATA, {}) }, 0)) }), DATCHECK_ECOUNT },
+        { "nested too deep", datafile({ object(DAT_FILE, deep) }), DATCHECK_ETOOBIG },
+        { "only the magic", adjust(datafile({}), -8), DATCHECK_EMAGIC },
+        { "count cut off", adjust(datafile({}), -4), DATCHECK_ECUT },
+        { "not a datafile", bytes_of(40, 'x'), DATCHECK_EMAGIC },
+        { "packed image in memory", [] { Bytes b = datafile({}); b[3] = 0x21; return b; }(), DATCHECK_EMAGIC },
+    };
+    std::vector<Bytes> accepted;
+    for (const BUILT_CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        int r = datcheck_buffer(c.image.data(), (long)c.image.size(), nullptr, 0, nullptr, DATCHECK_ANY);
+        EXPECT_EQ(r, c.expect) << datcheck_reason();
+        if (r == DATCHECK_OK)
+            accepted.push_back(c.image);
+        else
+            EXPECT_STRNE(datcheck_reason(), "");
+    }
+    EXPECT_EQ(library_loads(accepted), "");
+}
+
+// Damage to the header fields every object shares.
+TEST(Datcheck, DamagedHeaders)
+{
+    Bytes good = datafile({ object(DAT_DATA, bytes_of(8, 1), "A") });
+    // magic(4) DAT_MAGIC(4) count(4) prop(4) NAME(4) size(4) "A"(1) type(4) sizes(8)
+    const long prop_size = 20, type_at = 25, packed_at = 29, unpacked_at = 33;
+    // `both`: the value goes into both size fields, which must stay equal.
+    struct {
+        const char *what;
+        long at;
+        uint32_t value;
+        bool both;
+        int expect;
+    } cases[] = {
+        { "property size past the end", prop_size, 0x7FFFFFFF, false, DATCHECK_ECUT },
+        { "property size negative", prop_size, 0xFFFFFFF0u, false, DATCHECK_ECUT },
+        { "object size past the end", packed_at, 0x7FFFFFFF, true, DATCHECK_ECUT },
+        { "object sizes negative", packed_at, 0xFFFFFFFFu, true, DATCHECK_ECUT },
+        { "object size one short", packed_at, 7, true, DATCHECK_ECOUNT },
+        { "sizes differ", unpacked_at, 4, false, DATCHECK_EBADOBJ },
+        { "compressed object", unpacked_at, (uint32_t)-8, false, DATCHECK_EBADOBJ },
+        { "type FF FF FF FF", type_at, 0xFFFFFFFFu, false, DATCHECK_ETYPE },
+    };
+    ASSERT_EQ(datcheck_buffer(good.data(), (long)good.size(), nullptr, 0, nullptr, 0), DATCHECK_OK);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = good;
+        for (int i = 0; i < 4; i++) {
+            b[c.at + i] = (unsigned char)(c.value >> (24 - 8 * i));
+            if (c.both)
+                b[unpacked_at + i] = b[c.at + i];
+        }
+        EXPECT_EQ(datcheck_buffer(b.data(), (long)b.size(), nullptr, 0, nullptr, 0), c.expect)
+            << datcheck_reason();
+    }
+    // A name ending inside a multi-byte sequence would make the library's
+    // text conversion read past the property.
+    Bytes cut_utf8 = datafile({ object(DAT_DATA, {}, "AB\xC3") });
+    EXPECT_EQ(datcheck_buffer(cut_utf8.data(), (long)cut_utf8.size(), nullptr, 0, nullptr, 0),
+              DATCHECK_EBADOBJ);
+    Bytes whole_utf8 = datafile({ object(DAT_DATA, {}, "\xC3\xA9t\xC3\xA9") });
+    EXPECT_EQ(datcheck_buffer(whole_utf8.data(), (long)whole_utf8.size(), nullptr, 0, nullptr, 0),
+              DATCHECK_OK);
+}
+
+// What the callers ask for: types at indices, a least count, names.
+TEST(Datcheck, CallerNeeds)
+{
+    Bytes image = datafile({ object(DAT_BITMAP, bitmap(8, 2, 2), "PIC"),
+                             object(DAT_SAMPLE, sample(8, 4), "Boom"),
+                             object(DAT_FILE, list({ object(DAT_PALETTE, bytes_of(1024, 0), "PAL") }), "SUB") });
+    const int bmp_samp[] = { DAT_BITMAP, DAT_SAMPLE };
+    const int any_samp_file[] = { DATCHECK_ANY, DAT_SAMPLE, DAT_FILE };
+    const int bmp_bmp[] = { DAT_BITMAP, DAT_BITMAP };
+    const int four[] = { DATCHECK_ANY, DATCHECK_ANY, DATCHECK_ANY, DATCHECK_ANY };
+    struct {
+        const char *what;
+        const int *types;
+        int count;
+        int expect;
+    } by_index[] = {
+        { "first two types", bmp_samp, 2, DATCHECK_OK },
+        { "any then two types", any_samp_file, 3, DATCHECK_OK },
+        { "count only", nullptr, 3, DATCHECK_OK },
+        { "second of another type", bmp_bmp, 2, DATCHECK_ETYPE },
+        { "one object more than held", four, 4, DATCHECK_EMISSING },
+        { "count only, too many", nullptr, 4, DATCHECK_EMISSING },
+    };
+    for (const auto &c : by_index) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(datcheck_buffer(image.data(), (long)image.size(), c.types, c.count, nullptr, 0), c.expect)
+            << datcheck_reason();
+    }
+
+    struct {
+        const char *name;
+        int type;
+        int expect;
+    } by_name[] = {
+        { "PIC", DAT_BITMAP, DATCHECK_OK },
+        { "boom", DATCHECK_ANY, DATCHECK_OK },
+        { "SUB/PAL", DAT_PALETTE, DATCHECK_OK },
+        { "sub#pal", DATCHECK_ANY, DATCHECK_OK },
+        { "SUB", DAT_FILE, DATCHECK_OK },
+        { "PIC", DAT_SAMPLE, DATCHECK_ETYPE },
+        { "PICS", DATCHECK_ANY, DATCHECK_EMISSING },
+        { "PI", DATCHECK_ANY, DATCHECK_EMISSING },
+        { "SUB/NONE", DATCHECK_ANY, DATCHECK_EMISSING },
+        { "PIC/PAL", DATCHECK_ANY, DATCHECK_EMISSING },
+        { "", DATCHECK_ANY, DATCHECK_EMISSING },
+    };
+    for (const auto &c : by_name) {
+        SCOPED_TRACE(c.name);
+        int r = datcheck_buffer(image.data(), (long)image.size(), nullptr, 0, c.name, c.type);
+        EXPECT_EQ(r, c.expect) << datcheck_reason();
+        // The library must find exactly the names the checker finds.
+        if (c.type == DATCHECK_ANY) {
+            std::string loaded = library_loads({ image }, c.name);
+            EXPECT_EQ(loaded.empty(), r == DATCHECK_OK) << loaded;
+        }
+    }
+
+    DATAFILE *dat = load_datafile([&] {
+        std::string path = scratch_dir() + "/needs.dat";
+        write_file(path, image);
+        return path;
+    }().c_str());
+    ASSERT_NE(dat, nullptr);
+    EXPECT_EQ(datcheck_loaded(dat, bmp_samp, 2), DATCHECK_OK);
+    EXPECT_EQ(datcheck_loaded(dat, bmp_bmp, 2), DATCHECK_ETYPE);
+    EXPECT_EQ(datcheck_loaded(dat, four, 4), DATCHECK_EMISSING);
+    EXPECT_EQ(datcheck_loaded(nullptr, nullptr, 0), DATCHECK_EMISSING);
+    unload_datafile(dat);
+}
+
+// Datafiles written by the library's own tool, from a picture, sounds and a
+// font the test makes, packed and unpacked, with a nested datafile.
+class DatcheckDatTool : public ::testing::Test {
+protected:
+    static std::string plain, packed;
+
+    static void SetUpTestSuite()
+    {
+        std::string dir = scratch_dir();
+        PALETTE pal;
+        for (int i = 0; i < 256; i++) {
+            pal[i].r = (unsigned char)(i & 63);
+            pal[i].g = (unsigned char)((i * 3) & 63);
+            pal[i].b = (unsigned char)((255 - i) & 63);
+        }
+        BITMAP *pic = create_bitmap_ex(8, 7, 5);
+        for (int y = 0; y < 5; y++)
+            for (int x = 0; x < 7; x++)
+                putpixel(pic, x, y, x * 16 + y);
+        save_bitmap((dir + "/pic.bmp").c_str(), pic, pal);
+        destroy_bitmap(pic);
+        write_file(dir + "/mono.wav", wave(8, 1, 11025, 50));
+        write_file(dir + "/stereo.wav", wave(16, 2, 22050, 30));
+        Bytes bios(2048); // a raw 8x8 font of 256 glyphs
+        for (size_t i = 0; i < bios.size(); i++)
+            bios[i] = (unsigned char)(i * 7 + 3);
+        write_file(dir + "/glyphs.fnt", bios);
+
+        write_file(dir + "/blob.bin", bios);
+        // dat names each object after its file, so every object gets its own file.
+        ASSERT_EQ(std::system(("cd " + dir + " && cp pic.bmp pal.bmp && cp pic.bmp true.bmp").c_str()), 0);
+        ASSERT_TRUE(run_dat("-c0 -n0 -a -t BMP inner.dat pic.bmp"));
+        ASSERT_TRUE(run_dat("-c0 -n0 -a -t BMP plain.dat pic.bmp"));
+        ASSERT_TRUE(run_dat("-c0 -n0 -a -t SAMP plain.dat mono.wav stereo.wav"));
+        ASSERT_TRUE(run_dat("-c0 -n0 -a -t PAL plain.dat pal.bmp"));
+        ASSERT_TRUE(run_dat("-c0 -n0 -a -t FONT plain.dat glyphs.fnt"));
+        ASSERT_TRUE(run_dat("-c0 -n0 -a -t FILE plain.dat inner.dat"));
+        ASSERT_TRUE(run_dat("-c0 -n0 -a -t DATA plain.dat blob.bin"));
+        ASSERT_TRUE(run_dat("-c0 -n0 -bpp 32 -a -t BMP plain.dat true.bmp"));
+        ASSERT_EQ(std::system(("cd " + dir + " && cp plain.dat packed.dat").c_str()), 0);
+        ASSERT_TRUE(run_dat("-c2 packed.dat"));
+        plain = dir + "/plain.dat";
+        packed = dir + "/packed.dat";
+    }
+};
+
+std::string DatcheckDatTool::plain, DatcheckDatTool::packed;
+
+TEST_F(DatcheckDatTool, AcceptsWhatTheToolWrites)
+{
+    const int order[] = { DAT_BITMAP, DAT_SAMPLE, DAT_SAMPLE, DAT_PALETTE, DAT_FONT, DAT_FILE, DAT_DATA, DAT_BITMAP };
+    Bytes raw = read_file(plain);
+    ASSERT_GT(raw.size(), 16u);
+    EXPECT_NE(read_file(packed), raw);
+    for (const std::string &f : { plain, packed }) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(datcheck_file(f.c_str(), order, 8), DATCHECK_OK) << datcheck_reason();
+        EXPECT_EQ(datcheck_object(f.c_str(), "GLYPHS_FNT", DAT_FONT), DATCHECK_OK) << datcheck_reason();
+        EXPECT_EQ(datcheck_object(f.c_str(), "INNER_DAT/PIC_BMP", DAT_BITMAP), DATCHECK_OK) << datcheck_reason();
+        EXPECT_EQ(datcheck_object(f.c_str(), "NO_SUCH", DATCHECK_ANY), DATCHECK_EMISSING);
+        DATAFILE *dat = load_datafile(f.c_str());
+        ASSERT_NE(dat, nullptr);
+        EXPECT_EQ(datcheck_loaded(dat, order, 8), DATCHECK_OK) << datcheck_reason();
+        unload_datafile(dat);
+    }
+    EXPECT_EQ(datcheck_buffer(raw.data(), (long)raw.size(), order, 8, nullptr, 0), DATCHECK_OK)
+        << datcheck_reason();
+    EXPECT_EQ(datcheck_file((scratch_dir() + "/missing.dat").c_str(), nullptr, 0), DATCHECK_ENOFILE);
+    EXPECT_EQ(datcheck_file((scratch_dir() + "/pic.bmp").c_str(), nullptr, 0), DATCHECK_EMAGIC);
+    // A packed file cut short unpacks to a shorter stream, which the walk refuses.
+    Bytes cut = read_file(packed);
+    cut.resize(cut.size() * 2 / 3);
+    write_file(scratch_dir() + "/packed_cut.dat", cut);
+    EXPECT_NE(datcheck_file((scratch_dir() + "/packed_cut.dat").c_str(), nullptr, 0), DATCHECK_OK);
+}
+
+// Every cut point of a real datafile is refused; random damage is refused or
+// loads in the library without a crash.
+TEST_F(DatcheckDatTool, CutsAndRandomDamage)
+{
+    Bytes raw = read_file(plain);
+    for (size_t n = 0; n < raw.size(); n++)
+        ASSERT_NE(datcheck_buffer(raw.data(), (long)n, nullptr, 0, nullptr, 0), DATCHECK_OK) << "cut at " << n;
+
+    std::mt19937 rng(12345);
+    std::vector<Bytes> accepted;
+    const uint32_t words[] = { 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0, 1, 0x00010000u };
+    for (int i = 0; i < 4000; i++) {
+        Bytes b = raw;
+        int damages = 1 + (int)(rng() % 3);
+        for (int d = 0; d < damages; d++) {
+            size_t at = rng() % (b.size() - 4);
+            switch (rng() % 4) {
+            case 0: b[at] = (unsigned char)rng(); break;
+            case 1: b[at] ^= (unsigned char)(1u << (rng() % 8)); break;
+            case 2: {
+                uint32_t w = words[rng() % (sizeof words / sizeof words[0])];
+                for (int k = 0; k < 4; k++)
+                    b[at + k] = (unsigned char)(w >> (24 - 8 * k));
+                break;
+            }
+            default: b[at + 3] = (unsigned char)(b[at + 3] + (rng() % 5) - 2); break;
+            }
+        }
+        if (datcheck_buffer(b.data(), (long)b.size(), nullptr, 0, nullptr, 0) == DATCHECK_OK)
+            accepted.push_back(b);
+    }
+    EXPECT_GT(accepted.size(), 0u);
+    EXPECT_LT(accepted.size(), 4000u);
+    EXPECT_EQ(library_loads(accepted), "");
+}
