@@ -1,6 +1,8 @@
 // Start-up, shutdown, the fatal-error exit and the program's globals.
 #include "lander.h"
 
+#include "datcheck.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,17 +40,18 @@ static const LDAT_NEED ldat_needs[] = {
     {LDAT_LOGO, 1, 1, 4096, 4096},
 };
 
+// The types the game needs by index; 2 to 4 are not used.
+static const int ldat_types[LDAT_COUNT] = {
+    DAT_BITMAP, DAT_BITMAP, DATCHECK_ANY, DATCHECK_ANY, DATCHECK_ANY, DAT_BITMAP, DAT_BITMAP,
+    DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP,
+};
+
 int lander_data_usable(const DATAFILE *dat)
 {
-    if (!dat)
+    if (datcheck_loaded(dat, ldat_types, LDAT_COUNT) != DATCHECK_OK)
         return 0;
-    for (int i = 0; i < LDAT_COUNT; i++)
-        if (dat[i].type == DAT_END)
-            return 0;
     for (const LDAT_NEED &need : ldat_needs) {
         const DATAFILE &obj = dat[need.index];
-        if (obj.type != DAT_BITMAP || !obj.dat)
-            return 0;
         const BITMAP *bmp = static_cast<const BITMAP *>(obj.dat);
         if (bmp->w < need.min_w || bmp->h < need.min_h || bmp->w > need.max_w || bmp->h > need.max_h)
             return 0;
@@ -58,6 +61,8 @@ int lander_data_usable(const DATAFILE *dat)
 
 DATAFILE *load_lander_data(const char *filename)
 {
+    if (datcheck_file(filename, ldat_types, LDAT_COUNT) != DATCHECK_OK)
+        return NULL;
     DATAFILE *dat = load_datafile(filename);
     if (dat && !lander_data_usable(dat)) {
         unload_datafile(dat);

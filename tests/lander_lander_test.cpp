@@ -4,9 +4,13 @@
 
 #include "lander.h"
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -82,9 +86,89 @@ TEST_F(LanderDataTest, NeedsObjectsZeroToTwelveOfTheRightKindAndSize)
     data[LDAT_LOGO] = end;
 }
 
-TEST(LanderLoad, MissingFileGivesNull)
+// An uncompressed datafile of 24-bit bitmaps of the given sizes, written byte
+// by byte as the library lays it out (big-endian fields, no properties).
+std::vector<unsigned char> bitmap_datafile(const std::vector<std::pair<int, int>> &sizes)
+{
+    std::vector<unsigned char> b;
+    auto be = [&b](uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; i--)
+            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    be(F_NOPACK_MAGIC, 4);
+    be(DAT_MAGIC, 4);
+    be(static_cast<uint32_t>(sizes.size()), 4);
+    for (const auto &wh : sizes) {
+        uint32_t body = 6 + static_cast<uint32_t>(wh.first * wh.second * 3);
+        be(DAT_BITMAP, 4);
+        be(body, 4);
+        be(body, 4);
+        be(24, 2);
+        be(static_cast<uint32_t>(wh.first), 2);
+        be(static_cast<uint32_t>(wh.second), 2);
+        b.insert(b.end(), body - 6, 0x40);
+    }
+    return b;
+}
+
+std::vector<std::pair<int, int>> good_sizes()
+{
+    std::vector<std::pair<int, int>> sizes(LDAT_COUNT, {11, 14});
+    sizes[LDAT_BACKGROUND] = {320, 240};
+    sizes[LDAT_PORTRAIT_CALM] = sizes[LDAT_PORTRAIT_PANIC] = {73, 100};
+    return sizes;
+}
+
+class LanderLoadTest : public LanderTest {
+protected:
+    // Writes `bytes` to a temporary file and loads it; true when it loaded.
+    bool loads(const std::vector<unsigned char> &bytes)
+    {
+        char path[] = "/tmp/lander_dat_XXXXXX";
+        int fd = mkstemp(path);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+        DATAFILE *dat = load_lander_data(path);
+        std::remove(path);
+        if (!dat)
+            return false;
+        unload_datafile(dat);
+        return true;
+    }
+};
+
+TEST_F(LanderLoadTest, AcceptsOnlyWholeFilesWithTheObjectsTheGameDraws)
 {
     EXPECT_EQ(load_lander_data("no-such-lander.dat"), nullptr);
+    std::vector<unsigned char> good = bitmap_datafile(good_sizes());
+    EXPECT_TRUE(loads(good));
+    // More objects than needed are fine.
+    std::vector<std::pair<int, int>> more = good_sizes();
+    more.push_back({4, 4});
+    EXPECT_TRUE(loads(bitmap_datafile(more)));
+
+    // Cut anywhere: refused before the library's loader sees it.
+    for (size_t cut : {size_t(0), size_t(4), size_t(11), size_t(30), good.size() / 2, good.size() - 1}) {
+        std::vector<unsigned char> cut_file(good.begin(), good.begin() + static_cast<long>(cut));
+        EXPECT_FALSE(loads(cut_file)) << "cut at " << cut;
+    }
+
+    std::vector<unsigned char> bad_magic = good;
+    bad_magic[5] ^= 0xff;
+    EXPECT_FALSE(loads(bad_magic));
+
+    std::vector<std::pair<int, int>> fewer = good_sizes();
+    fewer.pop_back();
+    EXPECT_FALSE(loads(bitmap_datafile(fewer))) << "object 12 missing";
+
+    std::vector<std::pair<int, int>> small_background = good_sizes();
+    small_background[LDAT_BACKGROUND] = {200, 240};
+    EXPECT_FALSE(loads(bitmap_datafile(small_background)));
+
+    std::vector<std::pair<int, int>> small_portrait = good_sizes();
+    small_portrait[LDAT_PORTRAIT_PANIC] = {73, 50};
+    EXPECT_FALSE(loads(bitmap_datafile(small_portrait)));
 }
 
 TEST(LanderFatalError, PrintsItsMessageAndExitsWithStatusOne)
