@@ -1,0 +1,38 @@
+// Graphics set-up and bitmap utilities: sets and ends the display mode, holds
+// BackBuffer (the bitmap every screen of the game draws into), makes bitmaps
+// for the particle engine's cached renderings and draws smoothly rotated
+// sprites. Called by main, the particle engine and the game's screens.
+#ifndef RUVO_GFX_H
+#define RUVO_GFX_H
+
+#include <allegro.h>
+
+// Where all game and menu drawing goes: the updater's work bitmap, set by main
+// after DRS_init; NULL before that and after GFX_Shutdown. Not owned here.
+extern BITMAP *BackBuffer;
+
+// Sets the colour depth and the display mode; on failure shows
+// "Can't set graphics mode!" in the library's message box and returns -1.
+int GFX_Init(int w, int h, int depth);
+// Back to text mode; BackBuffer = NULL. Returns 0.
+int GFX_Shutdown();
+
+// A system bitmap where the driver accelerates system-to-video blits, else a
+// memory bitmap; NULL when neither can be made.
+BITMAP *GFX_CreateAccelBitmap(int w, int h);
+// A memory bitmap for a masked rendering; NULL when it can't be made.
+BITMAP *GFX_CreateAccelMaskedBitmap(int w, int h);
+
+// Draws sprite into dest rotated by angle (256 to a turn, clockwise), placed
+// as rotate_sprite places it: the unrotated top-left corner at (x, y), turned
+// about its centre. It samples a twice-enlarged copy for smoother edges; when
+// that copy can't be made it rotates the sprite directly instead. Mask-colour
+// pixels are not drawn.
+void GFX_HQ_RotateSprite(BITMAP *dest, BITMAP *sprite, int x, int y, fixed angle);
+
+// Test seam: how GFX_HQ_RotateSprite makes its enlarged copy (called with the
+// sprite's colour depth and the copy's size). NULL restores create_bitmap_ex.
+typedef BITMAP *(*GFX_BITMAP_MAKER)(int color_depth, int w, int h);
+void GFX_SetTempBitmapMaker(GFX_BITMAP_MAKER maker);
+
+#endif
