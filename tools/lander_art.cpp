@@ -1,0 +1,351 @@
+// Pictures of "lander.dat": the red planet's landscape, the lander, its flames
+// and wreck, the pilot's two portraits and the title logo.
+#include "art.h"
+#include "font.h"
+#include "paint.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int W = 320, H = 240;
+constexpr int PAD_X0 = 128, PAD_X1 = 196, PAD_Y = 204;  // the flat landing pad
+
+// Height of the ground's top edge at column x.
+int ground_top(int x)
+{
+    if (x >= PAD_X0 && x <= PAD_X1)
+        return PAD_Y;
+    const float fx = float(x);
+    float h = 196 + 14 * std::sin(fx * 0.031f + 0.7f) + 7 * std::sin(fx * 0.083f + 2.1f) +
+              (fbm(fx * 0.05f, 3.0f, 77, 3) - 0.5f) * 18;
+    // Slopes that lead down to the pad.
+    const float d = float(x < PAD_X0 ? PAD_X0 - x : x - PAD_X1);
+    if (d < 30) {
+        const float t = d / 30;
+        h = PAD_Y + (h - PAD_Y) * t * t;
+    }
+    return std::clamp(int(std::lround(h)), 150, 232);
+}
+
+// The sky repeats every 100 pixels both ways, so its corner at (220, 0) tiles.
+Rgb sky(int x, int y)
+{
+    const float n = fbm(float(x) / 25, float(y) / 25, 5, 3, 4);
+    const float m = fbm(float(x) / 50 + 3, float(y) / 50, 9, 2, 2);
+    Rgb c = {6 + 22 * n * m, 4 + 8 * n, 18 + 34 * n};
+    return c;
+}
+
+void paint_stars(BITMAP *bmp, int limit_y)
+{
+    Rng rng(1234);
+    for (int i = 0; i < 26; i++) {
+        const int sx = int(rng.next() % 100), sy = int(rng.next() % 100);
+        const float b = rng.range(0.35f, 1.0f);
+        const bool big = rng.uniform() < 0.18f;
+        for (int ty = 0; ty < H; ty += 100)
+            for (int tx = 0; tx < W; tx += 100) {
+                const int x = tx + sx, y = ty + sy;
+                if (y >= limit_y)
+                    continue;
+                const Rgb c = {200 * b + 55, 200 * b + 40, 255 * b};
+                putpixel(bmp, x, y, opaque_color(c));
+                if (big) {
+                    const Rgb d = scale(c, 0.45f);
+                    for (int k = 0; k < 4; k++) {
+                        const int dx = (k == 0) - (k == 1), dy = (k == 2) - (k == 3);
+                        const int px = (x + dx + W) % W, py = y + dy;
+                        if (py >= 0 && py < limit_y)
+                            putpixel(bmp, px, py, opaque_color(d));
+                    }
+                }
+            }
+    }
+}
+
+BITMAP *background()
+{
+    BITMAP *bmp = create_bitmap_ex(24, W, H);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            Rgb c = sky(x, y);
+            // A warm haze over the horizon, below the tiled corner.
+            if (y > 100) {
+                const float t = float(y - 100) / 120;
+                c = add(c, {70 * t * t, 18 * t * t, 20 * t * t});
+            }
+            putpixel(bmp, x, y, opaque_color(c));
+        }
+    paint_stars(bmp, 150);
+    // A distant moon, lit from the right.
+    const float mx = 62, my = 48, mr = 24;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            const float dx = (float(x) - mx) / mr, dy = (float(y) - my) / mr;
+            const float d2 = dx * dx + dy * dy;
+            if (d2 > 1)
+                continue;
+            const float dz = std::sqrt(1 - d2);
+            const float lit = std::max(0.0f, 0.75f * dx - 0.25f * dy + 0.6f * dz);
+            const float crater = fbm(float(x) / 6, float(y) / 6, 31, 3);
+            const float k = 0.1f + 0.9f * lit * (0.75f + 0.5f * crater);
+            putpixel(bmp, x, y, opaque_color({170 * k + 6, 150 * k + 6, 190 * k + 12}));
+        }
+    // Two ranges of far mountains.
+    for (int x = 0; x < W; x++) {
+        const float fx = float(x);
+        const int far_top = int(150 + 20 * fbm(fx / 40, 1, 41, 4) - 8 * std::sin(fx / 23));
+        const int near_top = int(170 + 22 * fbm(fx / 30, 2, 43, 4));
+        for (int y = far_top; y < H; y++) {
+            const float t = float(y - far_top) / 60;
+            putpixel(bmp, x, y, opaque_color({52 + 20 * t, 22 + 4 * t, 46 + 6 * t}));
+        }
+        for (int y = near_top; y < H; y++) {
+            const float lit = (fbm(fx / 9, float(y) / 9, 47, 2) - 0.5f) * 16;
+            putpixel(bmp, x, y, opaque_color({76 + lit, 20 + lit / 3, 34}));
+        }
+    }
+    // The ground: exactly (128, 0, 0) for the landing test, with darker rocks
+    // only deep below the surface, where a ship never reaches.
+    const int ground = makecol24(128, 0, 0);
+    for (int x = 0; x < W; x++) {
+        const int top = ground_top(x);
+        for (int y = top; y < H; y++) {
+            int c = ground;
+            if (y - top > 18) {
+                const float n = fbm(float(x) / 7, float(y) / 5, 53, 3);
+                if (n > 0.62f)
+                    c = opaque_color({96 + 40 * (n - 0.62f), 10, 8});
+                else if (n < 0.3f)
+                    c = opaque_color({150, 30, 14});
+            }
+            putpixel(bmp, x, y, c);
+        }
+    }
+    // Landing lights on posts at both ends of the pad, standing above the
+    // surface so they never count as ground.
+    for (int side = 0; side < 2; side++) {
+        const int x = side ? PAD_X1 - 2 : PAD_X0 + 1;
+        for (int y = PAD_Y - 6; y < PAD_Y; y++)
+            putpixel(bmp, x, y, opaque_color({150, 150, 160}));
+        const Rgb lamp = side ? Rgb{60, 255, 80} : Rgb{255, 220, 60};
+        putpixel(bmp, x, PAD_Y - 7, opaque_color(lamp));
+        putpixel(bmp, x - 1, PAD_Y - 7, opaque_color(scale(lamp, 0.5f)));
+        putpixel(bmp, x + 1, PAD_Y - 7, opaque_color(scale(lamp, 0.5f)));
+        putpixel(bmp, x, PAD_Y - 8, opaque_color(scale(lamp, 0.5f)));
+    }
+    return bmp;
+}
+
+const std::vector<std::pair<char, Rgb>> ShipColours = {
+    {'W', {250, 250, 255}}, {'L', {200, 205, 215}}, {'G', {140, 145, 160}}, {'D', {80, 84, 100}},
+    {'C', {120, 230, 255}}, {'c', {40, 120, 170}},  {'Y', {250, 205, 70}},  {'y', {180, 120, 30}},
+    {'N', {60, 60, 70}},    {'R', {255, 60, 40}},   {'O', {255, 150, 30}},  {'K', {40, 36, 40}},
+};
+
+BITMAP *ship()
+{
+    return pixel_art({"....LLG....",
+                      "...LWWLG...",
+                      "..LWCCcGD..",
+                      "..LCCcccD..",
+                      "..GcccccD..",
+                      ".DGGGGGGGD.",
+                      "NLYYYYYYYGN",
+                      "NGYyYYYyyDN",
+                      ".DDyyyyyDD.",
+                      "..D.NNN.D..",
+                      ".D..NNN..D.",
+                      ".D.......D.",
+                      "D.........D",
+                      "DD.......DD"},
+                     ShipColours);
+}
+
+BITMAP *wreck()
+{
+    return pixel_art({"......O........",
+                      ".....ORO.......",
+                      "....ORYRO..K...",
+                      "...KOYWYOK.....",
+                      "..K.ORYRO..G...",
+                      ".....GDO.......",
+                      "...DLGYDK.N....",
+                      "..GLYyyDDGN....",
+                      ".DGyYyDKyD.....",
+                      "NDyyDKDyyGD..D.",
+                      "..DNKNNDyD.GD..",
+                      ".D..NK.D..D....",
+                      "DD..KD....D.DD.",
+                      "KDD..D.DD..DDK."},
+                     ShipColours);
+}
+
+const std::vector<std::pair<char, Rgb>> FlameColours = {
+    {'W', {255, 255, 230}}, {'Y', {255, 230, 90}}, {'O', {255, 150, 30}}, {'R', {220, 60, 10}}, {'r', {150, 30, 20}},
+};
+
+}  // namespace
+
+// Portrait of the pilot, calm (panic false) or in panic, 73×100.
+static BITMAP *portrait(bool panic)
+{
+    BITMAP *bmp = create_bitmap_ex(24, 73, 100);
+    Rng rng(panic ? 99 : 98);
+    for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 73; x++) {
+            const float fx = float(x), fy = float(y);
+            // Cockpit wall behind: panels, or a red alarm glow in panic.
+            Rgb c = panic ? Rgb{110 + 60 * std::sin(fy / 9), 20, 24} : Rgb{30, 44 + fy / 4, 70 + fy / 3};
+            if ((x / 12 + y / 16) % 2 == 0)
+                c = scale(c, 0.85f);
+            // Suit shoulders.
+            const float sx = (fx - 36) / 40, sy = (fy - 112) / 34;
+            if (sx * sx + sy * sy < 1) {
+                const float l = 0.6f + 0.4f * (1 - std::fabs(sx));
+                c = {210 * l, 215 * l, 225 * l};
+                if (std::fabs(fx - 36) < 6 && fy > 82)
+                    c = {200 * l, 60 * l, 40 * l};  // collar stripe
+            }
+            // Helmet ring.
+            const float hx = (fx - 36) / 30, hy = (fy - 48) / 36;
+            const float hd = hx * hx + hy * hy;
+            if (hd < 1) {
+                const float l = 0.55f + 0.45f * std::max(0.0f, -hx * 0.6f - hy * 0.5f + 0.5f);
+                c = {225 * l, 225 * l, 235 * l};
+            }
+            // Face.
+            const float ex = (fx - 36) / 21, ey = (fy - 50) / 27;
+            const float ed = ex * ex + ey * ey;
+            if (ed < 1) {
+                const float l = 0.7f + 0.3f * std::max(0.0f, 1 - ed - ex * 0.4f);
+                c = panic ? Rgb{235 * l, 170 * l, 140 * l} : Rgb{225 * l, 170 * l, 130 * l};
+                if (fy < 34)  // hair under the helmet
+                    c = {90 * l, 60 * l, 36 * l};
+            }
+            // Visor glass reflection over the upper helmet.
+            if (hd < 1 && hd > 0.86f && hy < 0)
+                c = mix(c, {255, 255, 255}, 0.5f);
+            putpixel(bmp, x, y, opaque_color(c));
+        }
+    auto dot = [&](int x, int y, Rgb c) { putpixel(bmp, x, y, opaque_color(c)); };
+    const Rgb ink = {40, 24, 20}, white = {250, 250, 250};
+    for (int side = 0; side < 2; side++) {
+        const int cx = side ? 44 : 28;
+        if (panic) {
+            for (int y = 41; y <= 50; y++)
+                for (int x = cx - 4; x <= cx + 4; x++)
+                    if ((x - cx) * (x - cx) * 25 + (y - 45) * (y - 45) * 16 < 400)
+                        dot(x, y, white);
+            dot(cx, 45, ink);
+            dot(cx + 1, 45, ink);
+            for (int x = cx - 5; x <= cx + 4; x++)  // brows raised high
+                dot(x, 37 - (side ? (x - cx) / 3 : (cx - x) / 3), ink);
+        } else {
+            for (int x = cx - 4; x <= cx + 4; x++) {
+                dot(x, 46, ink);
+                dot(x, 41, {90, 60, 36});
+            }
+            dot(cx, 45, ink);
+            dot(cx + 1, 45, ink);
+            dot(cx, 47, white);
+        }
+    }
+    if (panic) {  // mouth wide open, sweat drops
+        for (int y = 58; y <= 70; y++)
+            for (int x = 28; x <= 44; x++) {
+                const float dx = float(x - 36) / 8, dy = float(y - 64) / 6;
+                if (dx * dx + dy * dy < 1)
+                    dot(x, y, dy < -0.5f ? Rgb{250, 250, 250} : Rgb{90, 20, 24});
+            }
+        for (int k = 0; k < 3; k++) {
+            const int x = 14 + int(rng.next() % 6) + k * 20, y = 30 + int(rng.next() % 20);
+            dot(x, y, {160, 220, 255});
+            dot(x, y + 1, {120, 200, 255});
+            dot(x - 1, y + 1, {120, 200, 255});
+            dot(x, y + 2, {90, 160, 230});
+        }
+    } else {  // a steady half smile
+        for (int x = 29; x <= 43; x++) {
+            const int dy = (x - 36) * (x - 36) / 18;
+            dot(x, 64 - dy + (x > 36 ? -1 : 0), {120, 50, 40});
+        }
+    }
+    // Radio microphone at the cheek.
+    for (int x = 50; x < 60; x++)
+        dot(x, 64 + (x - 50) / 4, {60, 60, 70});
+    for (int y = 64; y < 69; y++)
+        for (int x = 45; x < 50; x++)
+            dot(x, y, {30, 30, 36});
+    return bmp;
+}
+
+static BITMAP *logo(const std::vector<Glyph> &font)
+{
+    constexpr int LW = 146, LH = 87;
+    BITMAP *bmp = new_sprite(LW, LH);
+    // The red planet's limb under the name.
+    for (int y = 0; y < LH; y++)
+        for (int x = 0; x < LW; x++) {
+            const float dx = float(x - LW / 2), dy = float(y - 250);
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d < 186) {
+                const float t = std::clamp((186 - d) / 14, 0.0f, 1.0f);
+                const float n = fbm(float(x) / 8, float(y) / 4, 61, 3);
+                put(bmp, x, y, mix({255, 140, 60}, {150 + 60 * n, 40 + 20 * n, 20}, t));
+            } else if (d < 190) {
+                put(bmp, x, y, mix({255, 220, 160}, {255, 120, 60}, (d - 186) / 4));
+            }
+        }
+    // "LANDER" doubled, in a chrome ramp with a dark extrusion below right.
+    const std::string name = "LANDER";
+    constexpr int TRACK = -4;
+    const int tw = font_text_width(font, name, 2) + TRACK * int(name.size() - 1) - 4;
+    const int x0 = (LW - tw) / 2, y0 = 6;
+    for (int depth = 4; depth >= 1; depth--)
+        font_draw(font, name, x0 + depth, y0 + depth, 2, [&](int x, int y) {
+            if (x < LW && y < LH)
+                put(bmp, x, y, {30 + 10 * float(depth), 20, 60 + 12 * float(depth)});
+        }, TRACK);
+    font_draw(font, name, x0, y0, 2, [&](int x, int y) {
+        const float t = float(y - y0 - 4) / 28;
+        Rgb c = t < 0.5f ? mix({255, 255, 255}, {120, 170, 255}, t * 2) : mix({40, 60, 160}, {200, 230, 255}, (t - 0.5f) * 2);
+        if (x < LW && y < LH)
+            put(bmp, x, y, c);
+    }, TRACK);
+    outline(bmp, 1.0f);
+    // A tiny lander coming down onto the limb.
+    BITMAP *s = ship();
+    draw_sprite(bmp, s, LW / 2 - 5, 50);
+    destroy_bitmap(s);
+    return bmp;
+}
+
+void build_lander(DatWriter &dat, const std::vector<Glyph> &font)
+{
+    BITMAP *bmps[13] = {};
+    bmps[0] = background();
+    bmps[1] = wreck();
+    bmps[5] = pixel_art({"WYYYW", "YWWWY", ".YWY.", ".OYO.", ".OYO.", ".ROR.", "..R..", "..r..", "..r.."}, FlameColours);
+    bmps[6] = pixel_art({"YWWWY", "OYWYO", ".OYO.", ".ROR.", "..R..", "..r..", ".....", ".....", "....."}, FlameColours);
+    bmps[7] = pixel_art({"....", "rROY", ".ROW", "...."}, FlameColours);
+    bmps[8] = pixel_art({"....", "YORr", "WOR.", "...."}, FlameColours);
+    bmps[9] = ship();
+    bmps[10] = portrait(false);
+    bmps[11] = portrait(true);
+    bmps[12] = logo(font);
+    static const char *const names[13] = {"BACKGROUND", "WRECK",   "UNUSED2",  "UNUSED3", "UNUSED4",
+                                          "FLAME1",     "FLAME2",  "RIGHTFLAME", "LEFTFLAME", "SHIP",
+                                          "PILOT",      "PANIC",   "LOGO"};
+    for (int i = 0; i < 13; i++) {
+        if (bmps[i]) {
+            dat.add_bitmap(names[i], bmps[i]);
+            destroy_bitmap(bmps[i]);
+        } else {
+            const std::string note = "reserved";
+            dat.add_raw(names[i], "DATA", std::vector<uint8_t>(note.begin(), note.end()));
+        }
+    }
+}
