@@ -1,0 +1,44 @@
+// The start-up pieces of ruvo's main: the program-directory rule, the
+// "[screen]" and "[sound]" settings of "ruvo.cfg", and the hand-over of the
+// library's display-switch notice to the main thread. main calls the first
+// two; the frame loops call HandleDisplaySwitch.
+#ifndef RUVO_STARTUP_H
+#define RUVO_STARTUP_H
+
+#include <string>
+
+// The "[screen]" "show_fps" setting: non-zero makes the game loop print the
+// frame rate instead of waiting for the vertical retrace.
+extern int ShowFPS;
+
+struct SETTINGS {
+    int width;          // display mode; the playfield stays 640x480
+    int height;
+    int color;          // colour depth in bits per pixel
+    int master_volume;  // digital sound volume, 0..255
+};
+
+// Reads "[screen]" width, height, color, show_fps (into ShowFPS) and "[sound]"
+// master_volume, in that order, from the selected config file; a missing key
+// takes its default (640, 480, the desktop's depth, 0, 255).
+SETTINGS ReadSettings();
+
+// The directory part of the program's path: the text before its last '/', or
+// "/" when that is the first character; "" when the path holds no '/' (or is
+// NULL). Any length.
+std::string ProgramDirectory(const char *program_path);
+// Changes the working directory to ProgramDirectory(program_path) unless that
+// is empty. A failing chdir is not reported.
+void ChangeToProgramDirectory(const char *program_path);
+
+// The display switch-in callback. The library calls it on its own display
+// thread, so it only raises a request for a full repaint.
+void SwitchCallback();
+// True once for every raised request (the request is cleared).
+bool TakeSwitchInRequest();
+// Every frame loop calls this right before DRS_update_screen: turns a pending
+// switch-in request into DRS_restart() on the main thread, so a frame in
+// progress is never disturbed.
+void HandleDisplaySwitch();
+
+#endif

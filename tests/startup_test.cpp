@@ -1,0 +1,141 @@
+// ruvo's start-up pieces: the program-directory rule, the settings reader and
+// the hand-over of the display-switch notice.
+#include "startup.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace {
+
+TEST(ProgramDirectory, IsTheTextBeforeTheLastSlash)
+{
+    const std::string long_dir = "/" + std::string(4990, 'd');
+    struct Case {
+        std::string path;
+        std::string dir;
+    };
+    const Case cases[] = {
+        {"/games/ruvo/ruvo", "/games/ruvo"},
+        {"/ruvo", "/"},
+        {"ruvo", ""},
+        {"./ruvo", "."},
+        {"build/bin/ruvo", "build/bin"},
+        {long_dir + "/ruvo", long_dir},  // 5000 characters, nothing cut
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 40));
+        EXPECT_EQ(ProgramDirectory(c.path.c_str()), c.dir);
+    }
+    EXPECT_EQ(ProgramDirectory(nullptr), "");
+}
+
+class InTempDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        old_dir = cwd;
+        char tmpl[] = "/tmp/ruvo_start_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(chdir(old_dir.c_str()), 0);
+        std::remove((dir + "/ruvo.cfg").c_str());
+        rmdir(dir.c_str());
+    }
+    static std::string cwd()
+    {
+        char buf[4096];
+        return getcwd(buf, sizeof buf) ? buf : "";
+    }
+    std::string dir, old_dir;
+};
+
+TEST_F(InTempDir, ChangesToTheProgramDirectoryOnlyWhenThePathHasOne)
+{
+    ChangeToProgramDirectory((dir + "/ruvo").c_str());
+    EXPECT_EQ(cwd(), dir);
+    ChangeToProgramDirectory("ruvo");
+    EXPECT_EQ(cwd(), dir);
+    ChangeToProgramDirectory("/no/such/place/ruvo");  // not reported, nothing changes
+    EXPECT_EQ(cwd(), dir);
+    ChangeToProgramDirectory("/ruvo");
+    EXPECT_EQ(cwd(), "/");
+}
+
+TEST_F(InTempDir, SettingsComeFromRuvoCfgWithDefaults)
+{
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    struct Case {
+        const char *what;
+        std::string file;  // "" for no file at all
+        SETTINGS want;
+        int show_fps;
+    };
+    const int desktop = desktop_color_depth();
+    const Case cases[] = {
+        {"no file", "", {640, 480, desktop, 255}, 0},
+        {"all keys", "[screen]\nwidth = 800\nheight = 600\ncolor = 16\nshow_fps = 1\n[sound]\nmaster_volume = 90\n",
+         {800, 600, 16, 90}, 1},
+        {"keys in the wrong section", "[sound]\nwidth = 800\n[screen]\nmaster_volume = 9\n", {640, 480, desktop, 255},
+         0},
+        // Bytes that stall or derail the library's UTF-8 reader are read as
+        // plain 8-bit text: nothing hangs and no line is lost.
+        {"malformed bytes", "[screen]\n; \xfd\x80\x80\x80\x80\x80\nname = \xff\ncolor = 13\nwidth = 320\n",
+         {320, 480, 13, 255}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove("ruvo.cfg");
+        if (!c.file.empty()) {
+            std::FILE *f = std::fopen("ruvo.cfg", "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(c.file.data(), 1, c.file.size(), f);
+            std::fclose(f);
+        }
+        set_config_file("ruvo.cfg");
+        ShowFPS = -1;
+        SETTINGS s = ReadSettings();
+        EXPECT_EQ(s.width, c.want.width);
+        EXPECT_EQ(s.height, c.want.height);
+        EXPECT_EQ(s.color, c.want.color);
+        EXPECT_EQ(s.master_volume, c.want.master_volume);
+        EXPECT_EQ(ShowFPS, c.show_fps);
+    }
+}
+
+TEST(SwitchCallback, EveryRequestReachesTheMainThreadOnce)
+{
+    while (TakeSwitchInRequest()) {
+    }
+    EXPECT_FALSE(TakeSwitchInRequest());
+    SwitchCallback();
+    SwitchCallback();  // two notices before a frame: one repaint
+    EXPECT_TRUE(TakeSwitchInRequest());
+    EXPECT_FALSE(TakeSwitchInRequest());
+
+    // Notices from another thread while the main thread keeps taking them:
+    // the last notice is never lost.
+    std::thread display([] {
+        for (int i = 0; i < 10000; i++)
+            SwitchCallback();
+    });
+    int taken = 0;
+    for (int i = 0; i < 10000; i++)
+        taken += TakeSwitchInRequest();
+    display.join();
+    taken += TakeSwitchInRequest();
+    EXPECT_GE(taken, 1);
+    EXPECT_FALSE(TakeSwitchInRequest());
+}
+
+}  // namespace
