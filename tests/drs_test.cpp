@@ -1,0 +1,509 @@
+// The dirty-rectangle updater against a memory bitmap standing in for the
+// screen: every paint is recorded through the module's seam and the pixels that
+// reach the stand-in are checked against a per-pixel reference of the marks.
+#include "drs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Paint {
+    int what;
+    BITMAP *dest;
+    int x, y, w, h;
+};
+
+struct Mark {
+    int x, y, w, h;
+};
+
+const int WORK_PIXEL = 0x123456;
+const int SCREEN_PIXEL = 0x00ff00;
+
+void record(void *user, int what, BITMAP *dest, int x, int y, int w, int h)
+{
+    static_cast<std::vector<Paint> *>(user)->push_back({what, dest, x, y, w, h});
+}
+
+class DrsTest : public ::testing::Test {
+protected:
+    BITMAP *scr = nullptr;
+    std::vector<Paint> paints;
+
+    void SetUp() override { set_color_depth(32); }
+
+    void TearDown() override
+    {
+        DRS_exit();
+        DRS_use_double_buffer(0);
+        DRS_wait_for_vsync(0);
+        DRS_set_seam(nullptr);
+        if (scr)
+            destroy_bitmap(scr);
+    }
+
+    // Starts the module on a w x h stand-in screen and runs the first frame,
+    // which is always a full repaint and copy, so each test starts partial.
+    void start(int w, int h, int n = 2000, BITMAP *bg = nullptr, int colour = 0)
+    {
+        scr = create_bitmap(w, h);
+        ASSERT_NE(scr, nullptr);
+        install_seam(0);
+        ASSERT_EQ(DRS_init(n, bg, colour), 0);
+        ASSERT_NE(DRS_work, nullptr);
+        ASSERT_EQ(DRS_work->w, w);
+        ASSERT_EQ(DRS_work->h, h);
+        DRS_start_frame();
+        DRS_update_screen();
+        paints.clear();
+    }
+
+    void install_seam(int skip_paint)
+    {
+        DRS_SEAM seam = {scr, record, &paints, skip_paint};
+        DRS_set_seam(&seam);
+    }
+
+    std::vector<Paint> paints_to(BITMAP *dest) const
+    {
+        std::vector<Paint> out;
+        for (const Paint &p : paints)
+            if (p.dest == dest && p.what != DRS_SEAM_VSYNC)
+                out.push_back(p);
+        return out;
+    }
+
+    // How often each pixel of dest was painted, clipped as the library clips.
+    std::vector<int> coverage(BITMAP *dest) const
+    {
+        std::vector<int> count(dest->w * dest->h, 0);
+        for (const Paint &p : paints_to(dest))
+            for (int y = std::max(p.y, 0); y < std::min(p.y + p.h, dest->h); y++)
+                for (int x = std::max(p.x, 0); x < std::min(p.x + p.w, dest->w); x++)
+                    count[y * dest->w + x]++;
+        return count;
+    }
+
+    // 1 where some mark covers the pixel of the w x h bitmap, else 0.
+    static std::vector<int> reference(const std::vector<Mark> &marks, int w, int h)
+    {
+        std::vector<int> in(w * h, 0);
+        for (const Mark &m : marks)
+            for (int y = std::max(m.y, 0); y < std::min(m.y + m.h, h); y++)
+                for (int x = std::max(m.x, 0); x < std::min(m.x + m.w, w); x++)
+                    in[y * w + x] = 1;
+        return in;
+    }
+
+    static void add(const std::vector<Mark> &marks)
+    {
+        for (const Mark &m : marks)
+            DRS_add_rectangle(m.x, m.y, m.w, m.h);
+    }
+
+    // One frame drawing marks; returns the paints of its update alone.
+    std::vector<Paint> frame(const std::vector<Mark> &marks)
+    {
+        DRS_start_frame();
+        add(marks);
+        paints.clear();
+        DRS_update_screen();
+        return paints_to(scr);
+    }
+
+    bool is_full(const std::vector<Paint> &ps, BITMAP *dest) const
+    {
+        return ps.size() == 1 && ps[0].dest == dest && ps[0].x == 0 && ps[0].y == 0 &&
+               ps[0].w == dest->w && ps[0].h == dest->h;
+    }
+};
+
+TEST(DrsLifecycle, InitRefusesBadCountsAndAMissingScreen)
+{
+    DRS_set_seam(nullptr);
+    // Headless there is no screen: the module stays stopped.
+    EXPECT_EQ(DRS_init(10, nullptr, 0), -1);
+    EXPECT_EQ(DRS_work, nullptr);
+
+    set_color_depth(32);
+    BITMAP *scr = create_bitmap(32, 24);
+    DRS_SEAM seam = {scr, nullptr, nullptr, 0};
+    DRS_set_seam(&seam);
+    for (int n : {-1, INT_MIN, INT_MAX})
+        EXPECT_EQ(DRS_init(n, nullptr, 0), -1) << n;
+    EXPECT_EQ(DRS_work, nullptr);
+    EXPECT_EQ(DRS_init(0, nullptr, 0), 0);
+    EXPECT_NE(DRS_work, nullptr);
+    // A failed restart releases what the previous start obtained.
+    EXPECT_EQ(DRS_init(-1, nullptr, 0), -1);
+    EXPECT_EQ(DRS_work, nullptr);
+    DRS_exit();
+    DRS_exit();
+    EXPECT_EQ(DRS_work, nullptr);
+    DRS_set_seam(nullptr);
+    destroy_bitmap(scr);
+}
+
+TEST(DrsLifecycle, CallsWhileStoppedAreIgnored)
+{
+    std::vector<Paint> paints;
+    DRS_SEAM seam = {nullptr, record, &paints, 0};
+    DRS_set_seam(&seam);
+    DRS_exit();
+    DRS_add_rectangle(0, 0, 10, 10);
+    DRS_background_changed(0, 0, 10, 10);
+    DRS_buffer_changed(0, 0, 10, 10);
+    DRS_set_background(nullptr, 5);
+    DRS_set_offset(3, 4);
+    DRS_restart();
+    DRS_start_frame();
+    DRS_update_screen();
+    EXPECT_TRUE(paints.empty());
+    EXPECT_EQ(DRS_work, nullptr);
+    DRS_set_seam(nullptr);
+}
+
+TEST_F(DrsTest, FirstFrameAfterInitIsAFullRepaintAndCopy)
+{
+    scr = create_bitmap(40, 30);
+    install_seam(0);
+    ASSERT_EQ(DRS_init(10, nullptr, 7), 0);
+    DRS_start_frame();
+    DRS_add_rectangle(1, 1, 2, 2);
+    DRS_update_screen();
+    ASSERT_EQ(paints.size(), 2u);
+    EXPECT_EQ(paints[0].what, DRS_SEAM_FILL);
+    EXPECT_TRUE(is_full({paints[0]}, DRS_work));
+    EXPECT_EQ(getpixel(DRS_work, 39, 29), 7);
+    EXPECT_TRUE(is_full({paints[1]}, scr));
+}
+
+TEST_F(DrsTest, FrameRateLineAloneIsOneBlit)
+{
+    start(640, 480);
+    std::vector<Paint> ps = frame({{0, 480 - 10, 128, 8}});
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(ps[0].what, DRS_SEAM_BLIT);
+    EXPECT_EQ(ps[0].x, 0);
+    EXPECT_EQ(ps[0].y, 470);
+    EXPECT_EQ(ps[0].w, 128);
+    EXPECT_EQ(ps[0].h, 8);
+    // Next frame: repainted once from the background and copied once again.
+    DRS_start_frame();
+    std::vector<Paint> repaint = paints_to(DRS_work);
+    ASSERT_EQ(repaint.size(), 1u);
+    EXPECT_EQ(repaint[0].what, DRS_SEAM_FILL);
+    EXPECT_EQ(repaint[0].y, 470);
+    paints.clear();
+    DRS_update_screen();
+    EXPECT_EQ(paints_to(scr).size(), 1u);
+}
+
+// Random sets of marks, many reaching off an edge, are copied exactly over
+// their union; the next frame repaints that union and copies it together with
+// the new marks.
+TEST_F(DrsTest, RandomMarksPaintTheirUnionExactlyOnce)
+{
+    const int W = 64, H = 48;
+    start(W, H);
+    std::mt19937 rng(20261221);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<Mark> previous;
+    for (int round = 0; round < 300; round++) {
+        std::vector<Mark> marks;
+        int count = pick(0, 25);
+        for (int i = 0; i < count; i++) {
+            int w = pick(1, 30), h = pick(1, 30);
+            Mark m = {pick(-w - 2, W + 2), pick(-h - 2, H + 2), w, h};
+            if (pick(0, 3) == 0 && !marks.empty()) {
+                // Touching or one column apart from an earlier mark, same rows.
+                const Mark &o = marks[pick(0, (int)marks.size() - 1)];
+                m = {o.x + o.w + pick(0, 1), o.y, w, o.h};
+            }
+            marks.push_back(m);
+        }
+
+        clear_to_color(scr, SCREEN_PIXEL);
+        paints.clear();
+        DRS_start_frame();
+        ASSERT_EQ(coverage(DRS_work), reference(previous, W, H)) << "round " << round;
+        clear_to_color(DRS_work, WORK_PIXEL);
+        add(marks);
+        paints.clear();
+        DRS_update_screen();
+
+        std::vector<Mark> both = previous;
+        both.insert(both.end(), marks.begin(), marks.end());
+        std::vector<int> in = reference(both, W, H);
+        ASSERT_EQ(coverage(scr), in) << "round " << round;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++)
+                ASSERT_EQ(getpixel(scr, x, y), in[y * W + x] ? WORK_PIXEL : SCREEN_PIXEL)
+                    << "round " << round << " at " << x << "," << y;
+        previous.clear();
+        for (const Mark &m : marks)
+            if (m.x < W && m.x + m.w > 0 && m.y < H && m.y + m.h > 0)
+                previous.push_back(m);
+    }
+}
+
+struct SpanCase {
+    const char *name;
+    std::vector<Mark> marks;
+    std::vector<Paint> copies; // what is irrelevant; dest filled in by the test
+};
+
+TEST_F(DrsTest, MarksBecomeMergedSpans)
+{
+    const std::vector<SpanCase> cases = {
+        {"touching at a column", {{10, 5, 4, 3}, {14, 5, 6, 3}}, {{0, nullptr, 10, 5, 10, 3}}},
+        {"one column apart", {{10, 5, 4, 3}, {15, 5, 6, 3}},
+         {{0, nullptr, 10, 5, 4, 3}, {0, nullptr, 15, 5, 6, 3}}},
+        {"overlapping", {{0, 0, 10, 10}, {5, 5, 10, 10}},
+         {{0, nullptr, 0, 0, 10, 5}, {0, nullptr, 0, 5, 15, 5}, {0, nullptr, 5, 10, 10, 5}}},
+        {"above the top", {{3, -5, 4, 10}}, {{0, nullptr, 3, 0, 4, 5}}},
+        {"past the left edge, stored whole", {{-10, 0, 20, 1}}, {{0, nullptr, -10, 0, 20, 1}}},
+        {"duplicates", {{2, 2, 3, 3}, {2, 2, 3, 3}}, {{0, nullptr, 2, 2, 3, 3}}},
+        {"dropped: at the right edge", {{64, 0, 5, 5}}, {}},
+        {"dropped: ends at the left edge", {{-5, 0, 5, 5}}, {}},
+        {"dropped: below", {{0, 48, 5, 5}}, {}},
+        {"dropped: ends at the top", {{0, -5, 5, 5}}, {}},
+        {"dropped: empty", {{1, 1, 0, 5}, {1, 1, 5, 0}, {1, 1, -2, 5}}, {}},
+    };
+    for (const SpanCase &c : cases) {
+        start(64, 48);
+        std::vector<Paint> ps = frame(c.marks);
+        ASSERT_EQ(ps.size(), c.copies.size()) << c.name;
+        for (size_t i = 0; i < ps.size(); i++) {
+            EXPECT_EQ(ps[i].x, c.copies[i].x) << c.name << " span " << i;
+            EXPECT_EQ(ps[i].y, c.copies[i].y) << c.name << " span " << i;
+            EXPECT_EQ(ps[i].w, c.copies[i].w) << c.name << " span " << i;
+            EXPECT_EQ(ps[i].h, c.copies[i].h) << c.name << " span " << i;
+        }
+        DRS_exit();
+        DRS_set_seam(nullptr);
+        destroy_bitmap(scr);
+        scr = nullptr;
+    }
+}
+
+TEST_F(DrsTest, BottomUpScreenIsCopiedInOneRowBands)
+{
+    const int W = 32, H = 24;
+    scr = create_bitmap(W, H);
+    std::vector<unsigned char *> rows(scr->line, scr->line + H);
+    for (int y = 0; y < H; y++)
+        scr->line[y] = rows[H - 1 - y];
+    install_seam(0);
+    ASSERT_EQ(DRS_init(100, nullptr, 0), 0);
+    DRS_start_frame();
+    DRS_update_screen();
+
+    std::vector<Mark> marks = {{2, 3, 10, 8}, {6, 6, 20, 12}};
+    clear_to_color(scr, SCREEN_PIXEL);
+    DRS_start_frame();
+    clear_to_color(DRS_work, WORK_PIXEL);
+    add(marks);
+    paints.clear();
+    DRS_update_screen();
+    std::vector<Paint> ps = paints_to(scr);
+    ASSERT_FALSE(ps.empty());
+    for (const Paint &p : ps)
+        EXPECT_EQ(p.h, 1) << "band at row " << p.y;
+    std::vector<int> in = reference(marks, W, H);
+    EXPECT_EQ(coverage(scr), in);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            ASSERT_EQ(getpixel(scr, x, y), in[y * W + x] ? WORK_PIXEL : SCREEN_PIXEL) << x << "," << y;
+    // Repainting the work bitmap is not limited: its rows lie top-down.
+    paints.clear();
+    DRS_start_frame();
+    EXPECT_EQ(paints_to(DRS_work).size(), 3u);
+
+    for (int y = 0; y < H; y++)
+        scr->line[y] = rows[y];
+}
+
+TEST_F(DrsTest, FullListFallsBackToOneFullCopyThenPartialAgain)
+{
+    start(64, 48, 2); // each list holds 4 marks
+    DRS_start_frame();
+    for (int i = 0; i < 4; i++)
+        DRS_add_rectangle(i * 10, 0, 5, 5);
+    DRS_add_rectangle(50, 30, 5, 5); // finds the lists full
+    paints.clear();
+    DRS_update_screen();
+    EXPECT_TRUE(is_full(paints_to(scr), scr));
+
+    // The four listed marks are repainted; the refused one is in neither list.
+    paints.clear();
+    DRS_start_frame();
+    EXPECT_EQ(paints_to(DRS_work).size(), 4u);
+    EXPECT_EQ(coverage(DRS_work)[30 * 64 + 50], 0);
+    paints.clear();
+    DRS_update_screen();
+    EXPECT_EQ(paints_to(scr).size(), 4u);
+}
+
+TEST_F(DrsTest, RepaintsLastFrameFromColourOrBitmap)
+{
+    BITMAP *bg = create_bitmap(100, 80);
+    for (int y = 0; y < bg->h; y++)
+        for (int x = 0; x < bg->w; x++)
+            putpixel(bg, x, y, y * 256 + x);
+
+    for (BITMAP *b : {(BITMAP *)nullptr, bg}) {
+        SCOPED_TRACE(b ? "bitmap" : "colour");
+        start(64, 48, 100, b, 0x0000aa);
+        // Marks are given in the background's space, offset included.
+        int ox = b ? 7 : 0, oy = b ? 3 : 0;
+        if (b)
+            DRS_set_offset(ox, oy); // forces one more full frame
+        frame({});
+        frame({{10 + ox, 10 + oy, 8, 6}});
+        clear_to_color(DRS_work, WORK_PIXEL);
+        paints.clear();
+        DRS_start_frame();
+        std::vector<int> in = reference({{10, 10, 8, 6}}, 64, 48);
+        EXPECT_EQ(coverage(DRS_work), in);
+        for (int y = 0; y < 48; y++)
+            for (int x = 0; x < 64; x++) {
+                int want = !in[y * 64 + x] ? WORK_PIXEL : b ? getpixel(bg, x + ox, y + oy) : 0x0000aa;
+                ASSERT_EQ(getpixel(DRS_work, x, y), want) << x << "," << y;
+            }
+        // The repainted area reaches the screen in this frame.
+        paints.clear();
+        DRS_update_screen();
+        EXPECT_EQ(coverage(scr), in);
+        DRS_exit();
+        DRS_set_seam(nullptr);
+        destroy_bitmap(scr);
+        scr = nullptr;
+    }
+    destroy_bitmap(bg);
+}
+
+TEST_F(DrsTest, OffsetIsSubtractedFromMarks)
+{
+    start(64, 48);
+    DRS_set_offset(100, 50); // plain colour: no full redraw
+    std::vector<Paint> ps = frame({{105, 52, 4, 4}, {100 + 64, 50, 4, 4}});
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(ps[0].x, 5);
+    EXPECT_EQ(ps[0].y, 2);
+}
+
+TEST_F(DrsTest, RestartBeforeUpdateCopiesWholeAndForgetsTheMarks)
+{
+    start(64, 48);
+    DRS_start_frame();
+    DRS_add_rectangle(5, 5, 5, 5);
+    DRS_restart();
+    paints.clear();
+    DRS_update_screen();
+    EXPECT_TRUE(is_full(paints_to(scr), scr));
+    paints.clear();
+    DRS_start_frame();
+    EXPECT_TRUE(paints.empty());
+    DRS_update_screen();
+    EXPECT_TRUE(paints.empty());
+}
+
+TEST_F(DrsTest, DoubleBufferIgnoresMarksAndRedrawsWhole)
+{
+    start(64, 48);
+    DRS_use_double_buffer(1);
+    for (int i = 0; i < 3; i++) {
+        paints.clear();
+        DRS_start_frame();
+        EXPECT_TRUE(is_full(paints_to(DRS_work), DRS_work));
+        DRS_add_rectangle(5, 5, 5, 5);
+        paints.clear();
+        DRS_update_screen();
+        EXPECT_TRUE(is_full(paints_to(scr), scr));
+    }
+    // Off again: one more full frame, then marks count again.
+    DRS_use_double_buffer(0);
+    EXPECT_TRUE(is_full(frame({{5, 5, 5, 5}}), scr));
+    EXPECT_EQ(frame({{5, 5, 5, 5}}).size(), 1u);
+    EXPECT_EQ(frame({}).size(), 1u);
+    EXPECT_TRUE(frame({}).empty());
+}
+
+TEST_F(DrsTest, VsyncWaitsEvenWithNothingMarked)
+{
+    start(64, 48);
+    DRS_wait_for_vsync(1);
+    DRS_start_frame();
+    paints.clear();
+    DRS_update_screen();
+    ASSERT_EQ(paints.size(), 1u);
+    EXPECT_EQ(paints[0].what, DRS_SEAM_VSYNC);
+}
+
+struct BackgroundCase {
+    const char *name;
+    bool start_with_bitmap;
+    bool pass_bitmap;
+    int colour;
+    int offset_x;
+    bool full;
+};
+
+TEST_F(DrsTest, BackgroundAndOffsetChangesForceFullRedrawOnlyWhenVisible)
+{
+    BITMAP *bg = create_bitmap(64, 48);
+    const BackgroundCase cases[] = {
+        {"no bitmap, same colour", false, false, 0, 0, false},
+        {"no bitmap, new colour", false, false, 3, 0, true},
+        {"new bitmap", false, true, 0, 0, true},
+        {"same bitmap again", true, true, 0, 0, true},
+        {"bitmap dropped", true, false, 0, 0, true},
+        {"offset, plain colour", false, false, 0, 9, false},
+        {"offset, bitmap", true, true, 0, 9, true},
+    };
+    for (const BackgroundCase &c : cases) {
+        start(64, 48, 10, c.start_with_bitmap ? bg : nullptr, 0);
+        if (c.offset_x)
+            DRS_set_offset(c.offset_x, 0);
+        else
+            DRS_set_background(c.pass_bitmap ? bg : nullptr, c.colour);
+        EXPECT_EQ(is_full(frame({{1, 1, 2, 2}}), scr), c.full) << c.name;
+        DRS_exit();
+        DRS_set_seam(nullptr);
+        destroy_bitmap(scr);
+        scr = nullptr;
+    }
+    destroy_bitmap(bg);
+}
+
+TEST_F(DrsTest, BackgroundAndBufferMarksFeedOneListEach)
+{
+    start(64, 48);
+    DRS_start_frame();
+    DRS_buffer_changed(1, 1, 4, 4);     // copied now, not repainted
+    DRS_background_changed(20, 20, 4, 4); // repainted and copied next frame
+    paints.clear();
+    DRS_update_screen();
+    std::vector<Paint> ps = paints_to(scr);
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(ps[0].x, 1);
+    paints.clear();
+    DRS_start_frame();
+    ps = paints_to(DRS_work);
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(ps[0].x, 20);
+    paints.clear();
+    DRS_update_screen();
+    ps = paints_to(scr);
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(ps[0].x, 20);
+}
+
+} // namespace
