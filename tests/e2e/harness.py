@@ -388,8 +388,13 @@ class Session:
         return float(out.stdout)
 
     @staticmethod
+    def pixels(png, x, y, w, h):
+        """The (r, g, b) pixels of a rectangle of a screenshot, row by row, 0..255 each."""
+        out = subprocess.run(["convert", png, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
+                              "-depth", "8", "rgb:-"], capture_output=True, timeout=20).stdout
+        return [tuple(out[i:i + 3]) for i in range(0, len(out) - 2, 3)]
+
+    @staticmethod
     def pixel(png, x, y):
-        """The (r, g, b) of one pixel of a screenshot, 0..255 each."""
-        out = subprocess.run(["convert", png, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "rgb:-"],
-                             capture_output=True, timeout=20).stdout
-        return tuple(out[:3])
+        """The (r, g, b) of one pixel of a screenshot."""
+        return Session.pixels(png, x, y, 1, 1)[0]
