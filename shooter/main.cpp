@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "drs.h"
 #include "gfx.h"
 #include "gtime.h"
 #include "startup.h"
@@ -45,10 +46,14 @@ int main(int argc, char **argv)
     install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
     set_volume(settings.master_volume, -1);
 
+    if (DRS_init(2000, nullptr, 0) != 0)
+        return -1;
+    BackBuffer = DRS_work;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     set_keyboard_rate(0, 0);
     GTIME_Install();
 
+    DRS_exit();
     GFX_Shutdown();
     return 0;
 }

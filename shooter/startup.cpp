@@ -4,6 +4,8 @@
 #include <allegro.h>
 #include <unistd.h>
 
+#include "drs.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -53,7 +55,6 @@ bool TakeSwitchInRequest()
 
 void HandleDisplaySwitch()
 {
-    if (TakeSwitchInRequest()) {
-        // DRS_restart() once the updater is in.
-    }
+    if (TakeSwitchInRequest())
+        DRS_restart();
 }

@@ -2,6 +2,8 @@
 // the hand-over of the display-switch notice.
 #include "startup.h"
 
+#include "drs.h"
+
 #include <allegro.h>
 #include <gtest/gtest.h>
 
@@ -136,6 +138,54 @@ TEST(SwitchCallback, EveryRequestReachesTheMainThreadOnce)
     taken += TakeSwitchInRequest();
     EXPECT_GE(taken, 1);
     EXPECT_FALSE(TakeSwitchInRequest());
+}
+
+// Counts the copies to the stand-in screen and the pixels they cover.
+struct ScreenCopies {
+    int blits = 0;
+    long pixels = 0;
+};
+
+void count_screen_copies(void *user, int what, BITMAP *dest, int, int, int w, int h)
+{
+    if (what != DRS_SEAM_BLIT || dest == DRS_work)
+        return;
+    auto *copies = static_cast<ScreenCopies *>(user);
+    copies->blits++;
+    copies->pixels += static_cast<long>(w) * h;
+}
+
+TEST(SwitchCallback, NextUpdateAfterHandlingCopiesTheWholeScreen)
+{
+    set_color_depth(32);
+    BITMAP *fake_screen = create_bitmap(64, 48);
+    ASSERT_NE(fake_screen, nullptr);
+    ScreenCopies copies;
+    DRS_SEAM seam{fake_screen, count_screen_copies, &copies, 0};
+    DRS_set_seam(&seam);
+    ASSERT_EQ(DRS_init(20, nullptr, 0), 0);
+    while (TakeSwitchInRequest()) {
+    }
+    // Settle the first full redraw, then frames without marks copy nothing.
+    DRS_start_frame();
+    DRS_update_screen();
+    DRS_start_frame();
+    DRS_update_screen();
+    copies = ScreenCopies();
+    HandleDisplaySwitch();  // no notice: nothing changes
+    DRS_start_frame();
+    DRS_update_screen();
+    EXPECT_EQ(copies.pixels, 0);
+
+    SwitchCallback();
+    DRS_start_frame();
+    HandleDisplaySwitch();
+    DRS_update_screen();
+    EXPECT_EQ(copies.pixels, 64L * 48);
+
+    DRS_exit();
+    DRS_set_seam(nullptr);
+    destroy_bitmap(fake_screen);
 }
 
 }  // namespace
