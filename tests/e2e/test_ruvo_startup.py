@@ -30,10 +30,18 @@ class RuvoStartup(unittest.TestCase):
             self.assertEqual(s.titles_seen(), [])
 
     def test_normal_start_titles_its_window_and_ends_cleanly(self):
-        with Session(self) as s:
-            p = s.start("ruvo")
-            self.assertEqual(p.wait_exit(), 0, p.stderr())
-            self.assertIn(TITLE, s.titles_seen())
+        # Until the menus exist, ruvo starts up and shuts down again.
+        configs = [
+            ("no ruvo.cfg", None),
+            ("16 bits at 800x600", "[screen]\nwidth = 800\nheight = 600\ncolor = 16\n"),
+        ] + [("%d bits" % depth, "[screen]\ncolor = %d\n" % depth) for depth in (8, 15, 24, 32)]
+        for what, config in configs:
+            with self.subTest(what), Session(self) as s:
+                if config is not None:
+                    s.write_file("ruvo.cfg", config)
+                p = s.start("ruvo")
+                self.assertEqual(p.wait_exit(), 0, p.stderr())
+                self.assertIn(TITLE, s.titles_seen())
 
     def test_malformed_bytes_in_the_config_file(self):
         # In the library's UTF-8 mode the first file hangs the config reader
