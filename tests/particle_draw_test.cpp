@@ -96,7 +96,7 @@ TEST_P(ParticleDraw, RotatingFrameIsCentredOnTheParticle)
     draw();
     EXPECT_EQ(p->last_x, 68);
     EXPECT_EQ(p->last_y, 18);
-    EXPECT_EQ(take_marks(), on_screen({{68, 18, 64, 64}, {NEVER, 0, 64, 64}}));
+    EXPECT_EQ(take_marks(), area_of({{68, 18, 64, 64}, {NEVER, 0, 64, 64}}));
     EXPECT_EQ(pixel(100, 50), colour(1));
     EXPECT_EQ(pixel(100, 37), colour(1));
     EXPECT_EQ(pixel(100, 30), background()) << "the render bitmap's margin is transparent";
@@ -155,7 +155,7 @@ TEST_P(ParticleDraw, RotatingParticleRendersAgainOnlyPastHalfAUnit)
     }
     ticks(1);
     draw();
-    EXPECT_EQ(take_marks(), on_screen({{288, 208, 64, 64}, {288, 208, 64, 64}}));
+    EXPECT_EQ(take_marks(), area_of({{288, 208, 64, 64}, {288, 208, 64, 64}}));
     EXPECT_EQ(p->render_bitmap, r) << "rendered again in place";
     EXPECT_EQ(getpixel(r, 0, 0), bitmap_mask_color(r));
     EXPECT_EQ(p->render_angle, 6 * 6553);
@@ -177,7 +177,7 @@ TEST_P(ParticleDraw, AnimatedParticleRendersAgainWhenItsFrameChanges)
     for (int c : shown) {
         ticks(1);
         draw();
-        EXPECT_EQ(take_marks(), on_screen({here, here}));
+        EXPECT_EQ(take_marks(), area_of({here, here}));
         EXPECT_EQ(pixel(100, 100), c);
         EXPECT_EQ(p->render_bitmap, r);
         EXPECT_EQ(getpixel(r, 4, 4), c) << "the render bitmap changes in place";
@@ -247,7 +247,7 @@ TEST_P(ParticleDraw, WrapCopies)
         clear_to_color(dest_, background());
         set_particle_coord(p, c.x, c.y);
         draw();
-        EXPECT_EQ(take_marks(), on_screen(c.marks)) << "at (" << c.x << ", " << c.y << ")";
+        EXPECT_EQ(take_marks(), area_of(c.marks)) << "at (" << c.x << ", " << c.y << ")";
         for (const Probe &pr : c.probes)
             EXPECT_EQ(pixel(pr.x, pr.y) == colour(1), pr.drawn)
                 << "particle at (" << c.x << ", " << c.y << "), pixel (" << pr.x << ", " << pr.y << ")";
@@ -265,12 +265,12 @@ TEST_P(ParticleDraw, AdditiveWithNoAlphaIsNotDrawnButKeepsItsPlaceMarked)
         set_particle_alpha(p, alpha);
         set_particle_coord(p, 200, 100);
         draw();
-        EXPECT_EQ(take_marks(), on_screen({{196, 96, 8, 8}, {96, 96, 8, 8}})) << "alpha " << alpha;
+        EXPECT_EQ(take_marks(), area_of({{196, 96, 8, 8}, {96, 96, 8, 8}})) << "alpha " << alpha;
         EXPECT_EQ(pixel(200, 100), background());
         EXPECT_EQ(p->last_x, 96);
         set_particle_coord(p, 300, 100);
         draw();
-        EXPECT_EQ(take_marks(), on_screen({{296, 96, 8, 8}, {96, 96, 8, 8}}));
+        EXPECT_EQ(take_marks(), area_of({{296, 96, 8, 8}, {96, 96, 8, 8}}));
         EXPECT_EQ(pixel(300, 100), background());
         destroy_particle(p);
     }
@@ -285,18 +285,18 @@ TEST_P(ParticleDraw, HiddenParticleIsFollowedButNotDrawn)
 
     set_particle_property(p, PARTICLE_HIDDEN);
     draw();
-    EXPECT_EQ(take_marks(), on_screen({{96, 96, 8, 8}, {96, 96, 8, 8}})) << "hiding marks the place";
+    EXPECT_EQ(take_marks(), area_of({{96, 96, 8, 8}, {96, 96, 8, 8}})) << "hiding marks the place";
     EXPECT_EQ(pixel(100, 100), background());
 
     set_particle_coord(p, 150, 100);
     draw();
-    EXPECT_EQ(take_marks(), on_screen({{146, 96, 8, 8}, {96, 96, 8, 8}}));
+    EXPECT_EQ(take_marks(), area_of({{146, 96, 8, 8}, {96, 96, 8, 8}}));
     EXPECT_EQ(p->last_x, 146);
     EXPECT_EQ(pixel(150, 100), background());
 
     set_particle_property(p, 0);
     draw();
-    EXPECT_EQ(take_marks(), on_screen({{146, 96, 8, 8}, {146, 96, 8, 8}})) << "showing marks it again";
+    EXPECT_EQ(take_marks(), area_of({{146, 96, 8, 8}, {146, 96, 8, 8}})) << "showing marks it again";
     EXPECT_EQ(pixel(150, 100), colour(1));
 }
 
@@ -310,11 +310,11 @@ TEST_P(ParticleDraw, NewFrameGivesANewRenderBitmapAndMarksBothPlaces)
     set_particle_coord(p, 150, 100);
     draw();
     EXPECT_NE(p->render_bitmap, nullptr);
-    EXPECT_EQ(take_marks(), on_screen({{146, 96, 8, 8}, {96, 96, 8, 8}}));
+    EXPECT_EQ(take_marks(), area_of({{146, 96, 8, 8}, {96, 96, 8, 8}}));
 
     add_particle_bitmap(p, frame(8, 8, colour(3)));
     draw();
-    EXPECT_EQ(take_marks(), on_screen({{146, 96, 8, 8}, {146, 96, 8, 8}})) << "marked though not moved";
+    EXPECT_EQ(take_marks(), area_of({{146, 96, 8, 8}, {146, 96, 8, 8}})) << "marked though not moved";
 }
 
 TEST_P(ParticleDraw, ParticleWithoutACurrentBitmapIsSkipped)

@@ -6,7 +6,6 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <ostream>
 #include <tuple>
 #include <vector>
@@ -26,19 +25,11 @@ inline std::ostream &operator<<(std::ostream &os, const Rect &r)
     return os << "(" << r.x << ", " << r.y << ", " << r.w << "x" << r.h << ")";
 }
 
-// The updater keeps only marks that reach into its 640 x 480 work bitmap;
-// expected lists are cut down the same way before they are compared.
-inline std::vector<Rect> on_screen(std::vector<Rect> rects)
-{
-    rects.erase(std::remove_if(rects.begin(), rects.end(),
-                               [](const Rect &r) {
-                                   return r.w <= 0 || r.h <= 0 || r.x >= 640 || r.x + r.w <= 0 ||
-                                          r.y >= 480 || r.y + r.h <= 0;
-                               }),
-                rects.end());
-    std::sort(rects.begin(), rects.end());
-    return rects;
-}
+// The area a set of rectangles covers on the 640 x 480 screen, in a canonical
+// form: bands of rows with the same covered columns, one rectangle per run of
+// columns, top to bottom and left to right. The updater copies marked areas as
+// merged spans, so marks are compared by the area they cover.
+std::vector<Rect> area_of(const std::vector<Rect> &rects);
 
 class ParticleFixture : public ::testing::Test {
 protected:
@@ -88,8 +79,8 @@ protected:
             move_particles(0);
     }
 
-    // The rectangles marked since the last call (or the start of the test),
-    // sorted; the updater's lists are emptied.
+    // The area marked since the last call (or the start of the test), as the
+    // updater copies it to a stand-in screen; the updater's lists are emptied.
     std::vector<Rect> take_marks();
 
 private:

@@ -111,30 +111,36 @@ TEST_F(ParticleList, ClearDestroysEverythingAndFreesTheArray)
 }
 
 // Destruction marks the last drawn place and its four shifted copies, wrapping
-// or not. The render bitmap is wide enough for every copy to reach the screen.
+// or not. From the bottom-right corner the copies 640 to the left and 480 up
+// reach the screen, from the top-left corner those 640 to the right and 480
+// down.
 TEST_F(ParticleList, DestroyMarksTheLastPlaceAndFourCopies)
 {
     struct Case {
         const char *what;
-        std::function<void(PARTICLE *)> remove;
+        void (*remove)(PARTICLE *);
+        int last_x, last_y;
+        std::vector<Rect> marked;
     };
+    auto destroy = [](PARTICLE *p) { destroy_particle(p); };
+    auto remove_frames = [](PARTICLE *p) { remove_particle_bitmaps(p); };
     const Case cases[] = {
-        {"destroy_particle", [](PARTICLE *p) { destroy_particle(p); }},
-        {"remove_particle_bitmaps", [](PARTICLE *p) { remove_particle_bitmaps(p); }},
+        {"destroy_particle", destroy, 600, 440, {{600, 440, 60, 60}, {-40, 440, 60, 60}, {600, -40, 60, 60}}},
+        {"destroy_particle", destroy, -40, -40, {{-40, -40, 60, 60}, {600, -40, 60, 60}, {-40, 440, 60, 60}}},
+        {"remove_particle_bitmaps", remove_frames, 600, 440,
+         {{600, 440, 60, 60}, {-40, 440, 60, 60}, {600, -40, 60, 60}}},
+        {"remove_particle_bitmaps", remove_frames, -40, -40,
+         {{-40, -40, 60, 60}, {600, -40, 60, 60}, {-40, 440, 60, 60}}},
+        {"destroy_particle", destroy, 300, 200, {{300, 200, 60, 60}}},
     };
     for (const Case &c : cases) {
         PARTICLE *p = sprite(0, 0, 4, 4, 1);
-        p->render_bitmap = create_bitmap(700, 500);
-        p->last_x = -30;
-        p->last_y = -10;
+        p->render_bitmap = create_bitmap(60, 60);
+        p->last_x = c.last_x;
+        p->last_y = c.last_y;
         take_marks();
         c.remove(p);
-        EXPECT_EQ(take_marks(), on_screen({{-30, -10, 700, 500},
-                                           {610, -10, 700, 500},
-                                           {-670, -10, 700, 500},
-                                           {-30, 470, 700, 500},
-                                           {-30, -490, 700, 500}}))
-            << c.what;
+        EXPECT_EQ(take_marks(), area_of(c.marked)) << c.what << " last drawn at " << c.last_x << ", " << c.last_y;
         clear_particles();
     }
 }
