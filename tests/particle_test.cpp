@@ -274,17 +274,17 @@ TEST_F(ParticleList, AngleConversions)
     set_particle_angle(p, 3.14159f);
     EXPECT_EQ(p->angle, itofix(128));
     set_particle_angle(p, -3.14159f / 2);
-    EXPECT_EQ(p->angle, itofix(-64));
+    EXPECT_EQ(p->angle, -itofix(64));
 
     struct Case {
         fixed angle;
         float radians;
     };
     const Case cases[] = {
-        {itofix(-1), 255 * 3.14159f / 128},
+        {-itofix(1), 255 * 3.14159f / 128},
         {itofix(64), 3.14159f / 2},
         {itofix(256 + 64), 3.14159f / 2},  // never wrapped, read modulo a turn
-        {itofix(-256 * 3), 0},
+        {-itofix(256 * 3), 0},
     };
     for (const Case &c : cases) {
         p->angle = c.angle;
@@ -299,7 +299,7 @@ TEST_F(ParticleList, SettersStoreWithoutChecks)
     PARTICLE *owner = create_particle();
     set_particle_coord(p, 12.5f, -3);
     set_particle_velocity(p, -40, 80.25f);
-    set_particle_rotation_speed(p, itofix(-7));
+    set_particle_rotation_speed(p, -itofix(7));
     set_particle_alpha(p, 300);
     set_particle_life(p, -4);
     set_particle_type(p, PTYPE_BULLET);
@@ -318,7 +318,7 @@ TEST_F(ParticleList, SettersStoreWithoutChecks)
     get_particle_velocity(p, &a, &b);
     EXPECT_EQ(a, -40.0f);
     EXPECT_EQ(b, 80.25f);
-    EXPECT_EQ(p->rotation_speed, itofix(-7));
+    EXPECT_EQ(p->rotation_speed, -itofix(7));
     EXPECT_EQ(p->alpha, 300);
     EXPECT_EQ(p->life, -4);
     EXPECT_EQ(p->type, 'B');
@@ -427,8 +427,10 @@ TEST_F(ParticleMotion, AngleIsNeverWrappedAndSurvivesOverflow)
     EXPECT_EQ(p->angle, itofix(4000)) << "past 256 units, not wrapped";
     p->angle = itofix(32767);
     ticks(1);
-    // Wrapping the raw value moves the angle by a whole number of turns.
-    EXPECT_EQ(p->angle & 0xFFFFFF, (itofix(32767) + itofix(200)) & 0xFFFFFF);
+    // 32967 units do not fit: the raw value wraps by 65536 units, a whole
+    // number of turns, and the direction is kept.
+    EXPECT_EQ(p->angle, -itofix(65536 - 32967));
+    EXPECT_FLOAT_EQ(get_particle_angle(p), 199 * 3.14159f / 128);
 }
 
 // A particle whose life runs out is destroyed in its tick; the entry moved
