@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -203,10 +205,11 @@ Bytes read_file(const std::string &path)
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Loads each image with load_datafile (or load_datafile_object when a name is
-// given) in one child process. Returns "" when every load returned an object,
-// otherwise which image failed and how.
-std::string library_loads(const std::vector<Bytes> &images, const char *objectname = nullptr)
+// Loads `count` images, made one at a time by `image`, with load_datafile (or
+// load_datafile_object when a name is given) in one child process. Returns ""
+// when every load returned an object, otherwise which image failed and how.
+std::string library_loads_each(size_t count, const std::function<Bytes(size_t)> &image,
+                               const char *objectname = nullptr)
 {
     std::string path = scratch_dir() + "/child.dat";
     int pipefd[2];
@@ -217,8 +220,8 @@ std::string library_loads(const std::vector<Bytes> &images, const char *objectna
     if (pid == 0) {
         close(pipefd[0]);
         set_color_conversion(COLORCONV_NONE);
-        for (size_t i = 0; i < images.size(); i++) {
-            write_file(path, images[i]);
+        for (size_t i = 0; i < count; i++) {
+            write_file(path, image(i));
             uint32_t index = (uint32_t)i;
             if (write(pipefd[1], &index, sizeof index) != sizeof index)
                 _exit(3);
@@ -251,6 +254,62 @@ std::string library_loads(const std::vector<Bytes> &images, const char *objectna
     else
         snprintf(what, sizeof what, "image %u was not loaded (status %d)", last, WEXITSTATUS(status));
     return what;
+}
+
+std::string library_loads(const std::vector<Bytes> &images, const char *objectname = nullptr)
+{
+    return library_loads_each(images.size(), [&](size_t i) { return images[i]; }, objectname);
+}
+
+// A copy of `raw` with one to three damages drawn from `seed`: a byte set or a
+// bit flipped, a 32-bit field set to a value that broke the library (all ones,
+// huge, negative, zero), or a field moved by a little. Most of them land in
+// the 40 bytes from a property on, where the headers of an object are.
+Bytes damaged(const Bytes &raw, uint32_t seed)
+{
+    static const uint32_t words[] = { 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0, 1, 0x00010000u };
+    std::vector<size_t> props;
+    for (size_t i = 0; i + 4 <= raw.size(); i++)
+        if (memcmp(&raw[i], "prop", 4) == 0)
+            props.push_back(i);
+    std::mt19937 rng(seed);
+    Bytes b = raw;
+    int damages = 1 + (int)(rng() % 3);
+    for (int d = 0; d < damages; d++) {
+        size_t at = rng() % (b.size() - 4);
+        if (!props.empty() && rng() % 5 != 0)
+            at = std::min(b.size() - 4, props[rng() % props.size()] + rng() % 40);
+        switch (rng() % 4) {
+        case 0: b[at] = (unsigned char)rng(); break;
+        case 1: b[at] ^= (unsigned char)(1u << (rng() % 8)); break;
+        case 2: {
+            uint32_t w = words[rng() % (sizeof words / sizeof words[0])];
+            for (int k = 0; k < 4; k++)
+                b[at + k] = (unsigned char)(w >> (24 - 8 * k));
+            break;
+        }
+        default: b[at + 3] = (unsigned char)(b[at + 3] + (rng() % 5) - 2); break;
+        }
+    }
+    return b;
+}
+
+// Every cut point of `raw` is refused; `count` random damages are refused or
+// load in the library. Returns "" or what went wrong.
+std::string cuts_and_damage(const Bytes &raw, int count, uint32_t seed)
+{
+    for (size_t n = 0; n < raw.size(); n++)
+        if (datcheck_buffer(raw.data(), (long)n, nullptr, 0, nullptr, 0) == DATCHECK_OK)
+            return "the cut at " + std::to_string(n) + " was accepted";
+    std::vector<uint32_t> accepted;
+    for (int i = 0; i < count; i++) {
+        Bytes b = damaged(raw, seed + (uint32_t)i);
+        if (datcheck_buffer(b.data(), (long)b.size(), nullptr, 0, nullptr, 0) == DATCHECK_OK)
+            accepted.push_back(seed + (uint32_t)i);
+    }
+    if (accepted.empty() || accepted.size() == (size_t)count)
+        return "damage accepted " + std::to_string(accepted.size()) + " times: the sample shows nothing";
+    return library_loads_each(accepted.size(), [&](size_t i) { return damaged(raw, accepted[i]); });
 }
 
 // Runs `dat` with the given arguments in the scratch directory.
@@ -544,34 +603,29 @@ TEST_F(DatcheckDatTool, AcceptsWhatTheToolWrites)
 // loads in the library without a crash.
 TEST_F(DatcheckDatTool, CutsAndRandomDamage)
 {
-    Bytes raw = read_file(plain);
-    for (size_t n = 0; n < raw.size(); n++)
-        ASSERT_NE(datcheck_buffer(raw.data(), (long)n, nullptr, 0, nullptr, 0), DATCHECK_OK) << "cut at " << n;
+    EXPECT_EQ(cuts_and_damage(read_file(plain), 4000, 12345), "");
+}
 
-    std::mt19937 rng(12345);
-    std::vector<Bytes> accepted;
-    const uint32_t words[] = { 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0, 1, 0x00010000u };
-    for (int i = 0; i < 4000; i++) {
-        Bytes b = raw;
-        int damages = 1 + (int)(rng() % 3);
-        for (int d = 0; d < damages; d++) {
-            size_t at = rng() % (b.size() - 4);
-            switch (rng() % 4) {
-            case 0: b[at] = (unsigned char)rng(); break;
-            case 1: b[at] ^= (unsigned char)(1u << (rng() % 8)); break;
-            case 2: {
-                uint32_t w = words[rng() % (sizeof words / sizeof words[0])];
-                for (int k = 0; k < 4; k++)
-                    b[at + k] = (unsigned char)(w >> (24 - 8 * k));
-                break;
-            }
-            default: b[at + 3] = (unsigned char)(b[at + 3] + (rng() % 5) - 2); break;
-            }
-        }
-        if (datcheck_buffer(b.data(), (long)b.size(), nullptr, 0, nullptr, 0) == DATCHECK_OK)
-            accepted.push_back(b);
+// The files the data generator writes for both games pass, load, and survive
+// the same damage.
+TEST(DatcheckGenerated, RealDatafiles)
+{
+    const struct {
+        const char *file;
+        int damages;
+    } files[] = {
+        { "/data/demo.dat", 800 },   { "/lander.dat", 400 },     { "/data/health.dat", 200 },
+        { "/data/rapid.dat", 200 },  { "/data/laser.dat", 200 }, { "/data/weapons.dat", 400 },
+    };
+    uint32_t seed = 1;
+    for (const auto &f : files) {
+        std::string path = std::string(RUVO_BIN_DIR) + f.file;
+        SCOPED_TRACE(path);
+        Bytes raw = read_file(path);
+        ASSERT_GT(raw.size(), 12u);
+        EXPECT_EQ(datcheck_file(path.c_str(), nullptr, 1), DATCHECK_OK) << datcheck_reason();
+        EXPECT_EQ(library_loads({ raw }), "");
+        EXPECT_EQ(cuts_and_damage(raw, f.damages, seed), "");
+        seed += (uint32_t)f.damages;
     }
-    EXPECT_GT(accepted.size(), 0u);
-    EXPECT_LT(accepted.size(), 4000u);
-    EXPECT_EQ(library_loads(accepted), "");
 }
