@@ -261,17 +261,23 @@ std::string library_loads(const std::vector<Bytes> &images, const char *objectna
     return library_loads_each(images.size(), [&](size_t i) { return images[i]; }, objectname);
 }
 
+// Where each property starts in a datafile image.
+std::vector<size_t> property_offsets(const Bytes &raw)
+{
+    std::vector<size_t> props;
+    for (size_t i = 0; i + 4 <= raw.size(); i++)
+        if (raw[i] == 'p' && raw[i + 1] == 'r' && raw[i + 2] == 'o' && raw[i + 3] == 'p')
+            props.push_back(i);
+    return props;
+}
+
 // A copy of `raw` with one to three damages drawn from `seed`: a byte set or a
 // bit flipped, a 32-bit field set to a value that broke the library (all ones,
 // huge, negative, zero), or a field moved by a little. Most of them land in
 // the 40 bytes from a property on, where the headers of an object are.
-Bytes damaged(const Bytes &raw, uint32_t seed)
+Bytes damaged(const Bytes &raw, const std::vector<size_t> &props, uint32_t seed)
 {
     static const uint32_t words[] = { 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0, 1, 0x00010000u };
-    std::vector<size_t> props;
-    for (size_t i = 0; i + 4 <= raw.size(); i++)
-        if (memcmp(&raw[i], "prop", 4) == 0)
-            props.push_back(i);
     std::mt19937 rng(seed);
     Bytes b = raw;
     int damages = 1 + (int)(rng() % 3);
@@ -301,15 +307,16 @@ std::string cuts_and_damage(const Bytes &raw, int count, uint32_t seed)
     for (size_t n = 0; n < raw.size(); n++)
         if (datcheck_buffer(raw.data(), (long)n, nullptr, 0, nullptr, 0) == DATCHECK_OK)
             return "the cut at " + std::to_string(n) + " was accepted";
+    const std::vector<size_t> props = property_offsets(raw);
     std::vector<uint32_t> accepted;
     for (int i = 0; i < count; i++) {
-        Bytes b = damaged(raw, seed + (uint32_t)i);
+        Bytes b = damaged(raw, props, seed + (uint32_t)i);
         if (datcheck_buffer(b.data(), (long)b.size(), nullptr, 0, nullptr, 0) == DATCHECK_OK)
             accepted.push_back(seed + (uint32_t)i);
     }
     if (accepted.empty() || accepted.size() == (size_t)count)
         return "damage accepted " + std::to_string(accepted.size()) + " times: the sample shows nothing";
-    return library_loads_each(accepted.size(), [&](size_t i) { return damaged(raw, accepted[i]); });
+    return library_loads_each(accepted.size(), [&](size_t i) { return damaged(raw, props, accepted[i]); });
 }
 
 // Runs `dat` with the given arguments in the scratch directory.
