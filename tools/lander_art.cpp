@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int W = 320, H = 240;
-constexpr int PAD_X0 = 128, PAD_X1 = 196, PAD_Y = 204;  // the flat landing pad
+constexpr int PAD_X0 = 126, PAD_X1 = 194, PAD_Y = 226;  // the flat landing pad, below the title menu
 
 // Height of the ground's top edge at column x.
 int ground_top(int x)
@@ -18,15 +18,15 @@ int ground_top(int x)
     if (x >= PAD_X0 && x <= PAD_X1)
         return PAD_Y;
     const float fx = float(x);
-    float h = 196 + 14 * std::sin(fx * 0.031f + 0.7f) + 7 * std::sin(fx * 0.083f + 2.1f) +
-              (fbm(fx * 0.05f, 3.0f, 77, 3) - 0.5f) * 18;
+    float h = 214 + 11 * std::sin(fx * 0.031f + 0.7f) + 5 * std::sin(fx * 0.083f + 2.1f) +
+              (fbm(fx * 0.05f, 3.0f, 77, 3) - 0.5f) * 16;
     // Slopes that lead down to the pad.
     const float d = float(x < PAD_X0 ? PAD_X0 - x : x - PAD_X1);
     if (d < 30) {
         const float t = d / 30;
         h = PAD_Y + (h - PAD_Y) * t * t;
     }
-    return std::clamp(int(std::lround(h)), 150, 232);
+    return std::clamp(int(std::lround(h)), 196, 236);
 }
 
 // The sky repeats every 100 pixels both ways, so its corner at (220, 0) tiles.
@@ -114,7 +114,7 @@ BITMAP *background()
         const int top = ground_top(x);
         for (int y = top; y < H; y++) {
             int c = ground;
-            if (y - top > 18) {
+            if (y - top > 12) {
                 const float n = fbm(float(x) / 7, float(y) / 5, 53, 3);
                 if (n > 0.62f)
                     c = opaque_color({96 + 40 * (n - 0.62f), 10, 8});
@@ -301,7 +301,7 @@ static BITMAP *logo(const std::vector<Glyph> &font)
         }
     // "LANDER" doubled, in a chrome ramp with a dark extrusion below right.
     const std::string name = "LANDER";
-    constexpr int TRACK = -4;
+    constexpr int TRACK = -2;
     const int tw = font_text_width(font, name, 2) + TRACK * int(name.size() - 1) - 4;
     const int x0 = (LW - tw) / 2, y0 = 6;
     for (int depth = 4; depth >= 1; depth--)

@@ -51,7 +51,7 @@ BITMAP *asteroid(int w, int h, uint32_t seed, Rgb base, Rgb dark)
             for (const Crater &c : craters) {
                 const float d = std::hypot(nx - c.x, ny - c.y) / c.r;
                 if (d < 1)
-                    hh -= 0.22f * c.r * 4 * (1 - d * d) * 0.5f;
+                    hh -= 0.6f * c.r * (1 - d * d);
                 else if (d < 1.35f)
                     hh += 0.05f * (1.35f - d) / 0.35f;
             }
@@ -80,7 +80,7 @@ BITMAP *asteroid(int w, int h, uint32_t seed, Rgb base, Rgb dark)
             nzv /= len;
             const float diffuse = std::max(0.0f, nxv * l.x + nyv * l.y + nzv * l.z);
             const float tex = fbm(float(x) / 3, float(y) / 3, seed + 3, 2);
-            const float k = 0.18f + 0.95f * diffuse;
+            const float k = 0.1f + 1.1f * diffuse * diffuse + 0.15f * diffuse;
             Rgb c = mix(dark, base, std::clamp(tex * 1.3f - 0.1f, 0.0f, 1.0f));
             c = scale(c, k);
             // A cool rim light on the shadowed side.
@@ -137,17 +137,30 @@ BITMAP *ship(Rgb hull, Rgb trim)
                     best = p;
             if (count[NONE] > SS * SS / 2 || best == NONE)
                 continue;
-            // Light falls from the upper left: the left half of each part is brighter.
-            const float side = float(x) < 16 ? 1.0f : 0.72f;
-            const float along = 1.0f - float(y) / 60;
+            // Light falls from the upper left: the fuselage is shaded as a
+            // cylinder with a highlight left of its spine, the wings darken
+            // towards their tips and trailing edges.
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            const float fw = std::max(0.8f, std::min(4.6f, (py - 2) * 0.36f + 0.6f));
+            const float u = std::clamp((px - 16) / fw, -1.0f, 1.0f);
+            const float cyl = 0.42f + 0.58f * std::max(0.0f, -0.55f * u + 0.8f * std::sqrt(1 - u * u));
+            const float spec = std::pow(std::max(0.0f, 1 - std::fabs(u + 0.4f) * 2.5f), 2.0f);
+            const float ax = std::fabs(px - 16);
+            const float lead = 12 + (ax - 3) * 0.95f;
+            const float side = px < 16 ? 1.0f : 0.7f;
             Rgb c;
             switch (best) {
-            case HULL: c = scale(mix(hull, {255, 255, 255}, 0.35f), side * along); break;
-            case WING: c = scale(hull, side * (0.8f + 0.2f * along)); break;
-            case TRIM: c = scale(trim, side); break;
-            case GLASS: c = mix({140, 240, 255}, {20, 60, 120}, (float(y) - 8) / 7); break;
-            case ENGINE: c = {90 * side, 94 * side, 110 * side}; break;
-            default: c = mix({255, 250, 200}, {255, 120, 20}, (float(y) - 27.5f) / 3.5f); break;
+            case HULL: c = mix(scale(mix(hull, {235, 235, 245}, 0.45f), cyl), {255, 255, 255}, 0.6f * spec); break;
+            case WING:
+                if (py - lead < 1.6f)
+                    c = scale(trim, side);  // leading-edge stripe
+                else
+                    c = scale(hull, side * (1.0f - 0.25f * (ax - 4) / 11 - 0.15f * (py - lead) / 10));
+                break;
+            case TRIM: c = scale(mix(trim, {90, 90, 100}, 0.35f), side); break;
+            case GLASS: c = mix({170, 245, 255}, {20, 50, 110}, std::clamp((py - 8) / 7 + 0.3f * u, 0.0f, 1.0f)); break;
+            case ENGINE: c = scale({110, 114, 130}, side * cyl); break;
+            default: c = mix({255, 250, 210}, {255, 110, 20}, (py - 27.5f) / 3.5f); break;
             }
             put(bmp, x, y, c);
         }
