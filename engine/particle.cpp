@@ -14,6 +14,7 @@ int NumParticles = 0;
 
 static int particle_capacity = 0;  // entries allocated for Particle
 static bool particle_installed = false;
+static PARTICLE_REALLOC array_realloc = std::realloc;  // the list's and the frames' arrays
 
 // The list's array changes size only in steps of this many entries.
 static const int LIST_STEP = 32;
@@ -39,7 +40,7 @@ static void drop_render_bitmap(PARTICLE *p)
 
 static bool resize_list(int capacity)
 {
-    void *grown = std::realloc(Particle, sizeof(PARTICLE *) * static_cast<size_t>(capacity));
+    void *grown = array_realloc(Particle, sizeof(PARTICLE *) * static_cast<size_t>(capacity));
     if (!grown)
         return false;
     Particle = static_cast<PARTICLE **>(grown);
@@ -124,6 +125,11 @@ int get_particle_capacity()
     return particle_capacity;
 }
 
+void set_particle_realloc(PARTICLE_REALLOC fn)
+{
+    array_realloc = fn ? fn : std::realloc;
+}
+
 int install_particle()
 {
     if (!particle_installed) {
@@ -193,7 +199,7 @@ void add_particle_bitmap(PARTICLE *p, BITMAP *b)
         if (!first || !b || b->w != first->w || b->h != first->h)
             return;
     }
-    void *grown = std::realloc(p->bitmaps, sizeof(BITMAP *) * static_cast<size_t>(p->num_bitmaps + 1));
+    void *grown = array_realloc(p->bitmaps, sizeof(BITMAP *) * static_cast<size_t>(p->num_bitmaps + 1));
     if (!grown)
         return;
     p->bitmaps = static_cast<BITMAP **>(grown);

@@ -42,6 +42,7 @@ protected:
 
     void TearDown() override
     {
+        set_particle_realloc(nullptr);
         clear_particles();
         GamePaused = 0;
         stop_marks();

@@ -2,7 +2,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cstddef>
 #include <set>
 #include <vector>
 
@@ -81,6 +81,59 @@ TEST_F(ParticleList, RemovalMovesTheLastEntryIntoTheSlot)
     destroy_particle(a);
     EXPECT_EQ(listed(), (std::vector<PARTICLE *>{c, d}));
     EXPECT_EQ(find_particle(a), 0);
+}
+
+void *refuse(void *, std::size_t)
+{
+    return nullptr;
+}
+
+// When an array can't be reallocated nothing is lost: a particle keeps its
+// frames and render bitmap, the list keeps its entries, and a particle the
+// full list can't take is returned unlisted.
+TEST_F(ParticleList, FailedReallocationsLoseNothing)
+{
+    std::vector<PARTICLE *> made;
+    for (int i = 0; i < 31; i++)
+        made.push_back(sprite(static_cast<float>(i), 0, 4, 4, 1));
+    PARTICLE *p = made[0];
+    p->render_bitmap = create_bitmap(4, 4);
+    BITMAP **frames = p->bitmaps;
+
+    set_particle_realloc(refuse);
+    add_particle_bitmap(p, frame(4, 4, 2));
+    EXPECT_EQ(p->num_bitmaps, 1);
+    EXPECT_EQ(p->bitmaps, frames);
+    EXPECT_NE(p->render_bitmap, nullptr);
+
+    PARTICLE *unlisted = create_particle();
+    ASSERT_NE(unlisted, nullptr);
+    EXPECT_EQ(unlisted->alpha, 255);
+    EXPECT_EQ(find_particle(unlisted), 0);
+    EXPECT_EQ(NumParticles, 31);
+    EXPECT_EQ(get_particle_capacity(), 32);
+    set_particle_velocity(unlisted, 100, 0);
+    move_particles(0);
+    EXPECT_EQ(unlisted->x, 0.0f) << "an unlisted particle is never moved";
+    destroy_particle(unlisted);  // ignored: the record stays the caller's
+    delete unlisted;
+
+    set_particle_realloc(nullptr);
+    made.push_back(create_particle());
+    made.push_back(create_particle());
+    ASSERT_EQ(get_particle_capacity(), 64);
+    set_particle_realloc(refuse);
+    for (int i = 0; i < 2; i++) {
+        destroy_particle(made.back());
+        made.pop_back();
+    }
+    EXPECT_EQ(get_particle_capacity(), 64) << "could not shrink: the larger array stays";
+    EXPECT_EQ(std::set<PARTICLE *>(made.begin(), made.end()), std::set<PARTICLE *>(Particle, Particle + NumParticles));
+
+    set_particle_realloc(nullptr);
+    destroy_particle(made.back());
+    EXPECT_EQ(get_particle_capacity(), 32);
+    EXPECT_EQ(NumParticles, 30);
 }
 
 TEST_F(ParticleList, UnlistedAndNullParticlesAreIgnored)
