@@ -24,10 +24,10 @@ static void mark_last_place(const PARTICLE *p)
     const int w = p->render_bitmap->w;
     const int h = p->render_bitmap->h;
     DRS_add_rectangle(p->last_x, p->last_y, w, h);
-    DRS_add_rectangle(p->last_x + 640, p->last_y, w, h);
-    DRS_add_rectangle(p->last_x - 640, p->last_y, w, h);
-    DRS_add_rectangle(p->last_x, p->last_y + 480, w, h);
-    DRS_add_rectangle(p->last_x, p->last_y - 480, w, h);
+    DRS_add_rectangle(p->last_x + PLAYFIELD_W, p->last_y, w, h);
+    DRS_add_rectangle(p->last_x - PLAYFIELD_W, p->last_y, w, h);
+    DRS_add_rectangle(p->last_x, p->last_y + PLAYFIELD_H, w, h);
+    DRS_add_rectangle(p->last_x, p->last_y - PLAYFIELD_H, w, h);
 }
 
 static void drop_render_bitmap(PARTICLE *p)
@@ -145,14 +145,14 @@ static void move_particle(PARTICLE *p)
     p->y = p->y + p->vy / 100;
     p->angle = particle_fixed_add(p->angle, p->rotation_speed / 100);
     if (p->property & PARTICLE_WRAP) {
-        while (p->x > 640)
-            p->x -= 640;
-        while (p->y > 480)
-            p->y -= 480;
+        while (p->x > PLAYFIELD_W)
+            p->x -= PLAYFIELD_W;
+        while (p->y > PLAYFIELD_H)
+            p->y -= PLAYFIELD_H;
         while (p->x < 0)
-            p->x += 640;
+            p->x += PLAYFIELD_W;
         while (p->y < 0)
-            p->y += 480;
+            p->y += PLAYFIELD_H;
     }
 }
 

@@ -9,9 +9,6 @@
 #include "particle.h"
 #include "particle_private.h"
 
-static const int PLAYFIELD_W = 640;
-static const int PLAYFIELD_H = 480;
-
 // A render bitmap for a w x h frame. A rotating frame gets a square that holds
 // it at any angle (its diagonal, raised to a multiple of 32).
 static BITMAP *make_render_bitmap(const PARTICLE *p, int w, int h)
