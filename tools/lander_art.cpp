@@ -189,96 +189,144 @@ const std::vector<std::pair<char, Rgb>> FlameColours = {
 
 }  // namespace
 
-// Portrait of the pilot, calm (panic false) or in panic, 73×100.
+// Portrait of the pilot, calm (panic false) or in panic, 73×100: a face in
+// an open space helmet, lit from the upper left, against the cockpit wall.
 static BITMAP *portrait(bool panic)
 {
-    BITMAP *bmp = create_bitmap_ex(24, 73, 100);
+    constexpr int PW = 73, PH = 100;
+    BITMAP *bmp = create_bitmap_ex(24, PW, PH);
     Rng rng(panic ? 99 : 98);
-    for (int y = 0; y < 100; y++)
-        for (int x = 0; x < 73; x++) {
-            const float fx = float(x), fy = float(y);
-            // Cockpit wall behind: panels, or a red alarm glow in panic.
-            Rgb c = panic ? Rgb{110 + 60 * std::sin(fy / 9), 20, 24} : Rgb{30, 44 + fy / 4, 70 + fy / 3};
-            if ((x / 12 + y / 16) % 2 == 0)
-                c = scale(c, 0.85f);
-            // Suit shoulders.
-            const float sx = (fx - 36) / 40, sy = (fy - 112) / 34;
-            if (sx * sx + sy * sy < 1) {
-                const float l = 0.6f + 0.4f * (1 - std::fabs(sx));
-                c = {210 * l, 215 * l, 225 * l};
-                if (std::fabs(fx - 36) < 6 && fy > 82)
-                    c = {200 * l, 60 * l, 40 * l};  // collar stripe
+    auto dot = [&](int x, int y, Rgb c) {
+        if (x >= 0 && y >= 0 && x < PW && y < PH)
+            putpixel(bmp, x, y, opaque_color(c));
+    };
+    auto ellipse = [](float x, float y, float cx, float cy, float rx, float ry) {
+        const float dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return dx * dx + dy * dy;
+    };
+    const Rgb skin = panic ? Rgb{236, 178, 150} : Rgb{222, 166, 124};
+    for (int y = 0; y < PH; y++)
+        for (int x = 0; x < PW; x++) {
+            const float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
+            // The cockpit wall: riveted panels, calm blue or flashing alarm red.
+            Rgb c;
+            if (panic) {
+                const float glow = std::max(0.0f, 1 - std::hypot(fx - 8, fy - 6) / 70);
+                c = {60 + 170 * glow, 12 + 20 * glow, 18 + 10 * glow};
+            } else {
+                c = {22 + fy / 8, 34 + fy / 5, 58 + fy / 4};
             }
-            // Helmet ring.
-            const float hx = (fx - 36) / 30, hy = (fy - 48) / 36;
-            const float hd = hx * hx + hy * hy;
+            if (x % 24 == 0 || y % 20 == 0)
+                c = scale(c, 0.7f);
+            else if (x % 24 == 1 || y % 20 == 1)
+                c = scale(c, 1.25f);
+            // Suit: shoulders, a collar ring and the red stripe.
+            const float sh = ellipse(fx, fy, 36.5f, 114, 42, 36);
+            if (sh < 1) {
+                const float l = 0.55f + 0.45f * std::max(0.0f, 1 - (fx - 20) * (fx - 20) / 900);
+                c = {205 * l, 210 * l, 220 * l};
+                if (std::fabs(fx - 36.5f) < 5)
+                    c = {205 * l, 55 * l, 40 * l};
+                if (sh > 0.55f && sh < 0.62f)
+                    c = scale(c, 0.7f);
+            }
+            // Helmet shell with a specular arc.
+            const float hd = ellipse(fx, fy, 36.5f, 50, 31, 38);
             if (hd < 1) {
-                const float l = 0.55f + 0.45f * std::max(0.0f, -hx * 0.6f - hy * 0.5f + 0.5f);
-                c = {225 * l, 225 * l, 235 * l};
+                const float nx = (fx - 36.5f) / 31, ny = (fy - 50) / 38;
+                const float l = 0.5f + 0.5f * std::max(0.0f, -0.6f * nx - 0.5f * ny + 0.55f);
+                c = {228 * l, 230 * l, 240 * l};
+                if (ellipse(fx, fy, 30, 30, 20, 22) < 1 && ellipse(fx, fy, 30, 30, 18, 19) > 1 && fy < 26)
+                    c = {255, 255, 255};
             }
-            // Face.
-            const float ex = (fx - 36) / 21, ey = (fy - 50) / 27;
-            const float ed = ex * ex + ey * ey;
-            if (ed < 1) {
-                const float l = 0.7f + 0.3f * std::max(0.0f, 1 - ed - ex * 0.4f);
-                c = panic ? Rgb{235 * l, 170 * l, 140 * l} : Rgb{225 * l, 170 * l, 130 * l};
-                if (fy < 34)  // hair under the helmet
-                    c = {90 * l, 60 * l, 36 * l};
+            // The opening: a dark gasket, then the face.
+            const float od = ellipse(fx, fy, 36.5f, 53, 23, 30);
+            if (od < 1)
+                c = {70, 72, 84};
+            const float fd = ellipse(fx, fy, 36.5f, 54, 20, 27);
+            if (fd < 1) {
+                const float nx = (fx - 36.5f) / 20, ny = (fy - 54) / 27;
+                float l = 0.82f + 0.28f * (-0.6f * nx - 0.35f * ny) - 0.3f * fd * fd;
+                c = scale(skin, l);
+                // Hair: a fringe with a wave under the helmet's rim.
+                if (fy < 36 + 2.2f * std::sin(fx / 3.1f) - (panic ? 1 : 0))
+                    c = scale({96, 60, 34}, 0.8f + 0.3f * std::sin(fx * 1.7f));
+                const float cheek = std::min(ellipse(fx, fy, 25, 59, 5, 4), ellipse(fx, fy, 48, 59, 5, 4));
+                if (panic && cheek < 1)
+                    c = mix(c, {240, 110, 110}, 0.4f * (1 - cheek));  // flushed cheeks
             }
-            // Visor glass reflection over the upper helmet.
-            if (hd < 1 && hd > 0.86f && hy < 0)
-                c = mix(c, {255, 255, 255}, 0.5f);
             putpixel(bmp, x, y, opaque_color(c));
         }
-    auto dot = [&](int x, int y, Rgb c) { putpixel(bmp, x, y, opaque_color(c)); };
-    const Rgb ink = {40, 24, 20}, white = {250, 250, 250};
+    const Rgb ink = {44, 26, 22}, white = {250, 250, 250};
     for (int side = 0; side < 2; side++) {
-        const int cx = side ? 44 : 28;
-        if (panic) {
-            for (int y = 41; y <= 50; y++)
-                for (int x = cx - 4; x <= cx + 4; x++)
-                    if ((x - cx) * (x - cx) * 25 + (y - 45) * (y - 45) * 16 < 400)
-                        dot(x, y, white);
-            dot(cx, 45, ink);
-            dot(cx + 1, 45, ink);
-            for (int x = cx - 5; x <= cx + 4; x++)  // brows raised high
-                dot(x, 37 - (side ? (x - cx) / 3 : (cx - x) / 3), ink);
-        } else {
-            for (int x = cx - 4; x <= cx + 4; x++) {
-                dot(x, 46, ink);
-                dot(x, 41, {90, 60, 36});
+        const float ex = side ? 44.5f : 28.5f, ey = 47;
+        const float rx = panic ? 4.6f : 4.2f, ry = panic ? 4.0f : 2.3f;
+        for (int y = 40; y <= 53; y++)
+            for (int x = int(ex) - 6; x <= int(ex) + 6; x++) {
+                const float d = ellipse(float(x) + 0.5f, float(y) + 0.5f, ex, ey, rx, ry);
+                if (d < 1)
+                    dot(x, y, white);
             }
-            dot(cx, 45, ink);
-            dot(cx + 1, 45, ink);
-            dot(cx, 47, white);
+        if (panic) {
+            dot(int(ex), int(ey), ink);  // pinpoint pupils
+        } else {
+            for (int y = 46; y <= 48; y++)
+                for (int x = int(ex) - 1; x <= int(ex) + 1; x++)
+                    dot(x, y, {60, 100, 150});
+            dot(int(ex), 47, ink);
+            dot(int(ex) - 1, 46, white);
+            for (int x = int(ex) - 4; x <= int(ex) + 4; x++)
+                dot(x, 45, ink);  // upper lid
+        }
+        // Brows: level and firm, or thrown up in fright.
+        for (int x = int(ex) - 5; x <= int(ex) + 4; x++) {
+            const int out = side ? x - int(ex) + 5 : int(ex) + 4 - x;  // 0 by the nose
+            const int y = panic ? 35 + out / 2 : 42 - (out > 6 ? 1 : 0);
+            dot(x, y, {80, 50, 30});
+            dot(x, y + 1, {80, 50, 30});
         }
     }
-    if (panic) {  // mouth wide open, sweat drops
-        for (int y = 58; y <= 70; y++)
-            for (int x = 28; x <= 44; x++) {
-                const float dx = float(x - 36) / 8, dy = float(y - 64) / 6;
-                if (dx * dx + dy * dy < 1)
-                    dot(x, y, dy < -0.5f ? Rgb{250, 250, 250} : Rgb{90, 20, 24});
+    // Nose: a shadow down its right side, nostrils, a highlight.
+    for (int y = 49; y <= 56; y++)
+        dot(38 + (y > 54), y, scale(skin, 0.72f));
+    dot(34, 57, scale(skin, 0.55f));
+    dot(39, 57, scale(skin, 0.55f));
+    dot(35, 53, scale(skin, 1.12f));
+    if (panic) {  // mouth wide open: teeth above, tongue below
+        for (int y = 60; y <= 72; y++)
+            for (int x = 28; x <= 45; x++) {
+                const float d = ellipse(float(x) + 0.5f, float(y) + 0.5f, 36.5f, 66, 7, 6);
+                if (d < 1)
+                    dot(x, y, y < 62 ? white : y > 69 ? Rgb{200, 80, 90} : Rgb{80, 16, 22});
             }
-        for (int k = 0; k < 3; k++) {
-            const int x = 14 + int(rng.next() % 6) + k * 20, y = 30 + int(rng.next() % 20);
-            dot(x, y, {160, 220, 255});
-            dot(x, y + 1, {120, 200, 255});
-            dot(x - 1, y + 1, {120, 200, 255});
+        for (int k = 0; k < 4; k++) {  // sweat
+            const int x = 16 + int(rng.next() % 5) + k * 13, y = 30 + int(rng.next() % 16);
+            dot(x, y, {200, 235, 255});
+            dot(x - 1, y + 1, {130, 200, 255});
+            dot(x, y + 1, {170, 220, 255});
+            dot(x + 1, y + 1, {110, 180, 240});
             dot(x, y + 2, {90, 160, 230});
         }
-    } else {  // a steady half smile
-        for (int x = 29; x <= 43; x++) {
-            const int dy = (x - 36) * (x - 36) / 18;
-            dot(x, 64 - dy + (x > 36 ? -1 : 0), {120, 50, 40});
+    } else {  // a steady, confident half smile
+        for (int x = 31; x <= 43; x++) {
+            const int y = 64 - (x > 40 ? (x - 40) : 0) - (x < 33 ? 1 : 0);
+            dot(x, y, {130, 56, 46});
+            dot(x, y + 1, scale(skin, 0.82f));
         }
     }
-    // Radio microphone at the cheek.
-    for (int x = 50; x < 60; x++)
-        dot(x, 64 + (x - 50) / 4, {60, 60, 70});
+    // Radio microphone from the helmet to the mouth.
+    for (int x = 46; x < 60; x++)
+        dot(x, 66 - (x - 46) / 5, {70, 70, 80});
     for (int y = 64; y < 69; y++)
-        for (int x = 45; x < 50; x++)
-            dot(x, y, {30, 30, 36});
+        for (int x = 43; x < 47; x++)
+            dot(x, y, {34, 34, 40});
+    // Mission patch on the chest.
+    for (int y = 86; y < 96; y++)
+        for (int x = 12; x < 22; x++)
+            if (ellipse(float(x) + 0.5f, float(y) + 0.5f, 17, 91, 5, 5) < 1)
+                dot(x, y, ellipse(float(x) + 0.5f, float(y) + 0.5f, 17, 91, 3.5f, 3.5f) < 1 ? Rgb{40, 70, 170} : Rgb{250, 200, 60});
+    dot(17, 90, {255, 255, 255});
+    dot(16, 92, {255, 255, 255});
     return bmp;
 }
 
