@@ -30,7 +30,8 @@ struct Rings : ::testing::Test {
     void TearDown() override
     {
         ptrlist_set_realloc(nullptr);
-        clear_effects();
+        clear_effects();  // before the particles the rings may follow
+        clear_particles();
         GamePaused = 0;
         drawing_mode(DRAW_MODE_SOLID, nullptr, 0, 0);
     }
@@ -174,14 +175,17 @@ TEST_F(Rings, MarksTheNewSquareThenTheLastOneEachAtFivePlaces)
     EXPECT_EQ(marks.take(), second);
 }
 
+// The ring reads its anchor's place at every draw, wherever the particle's
+// own task has moved it.
 TEST_F(Rings, AnAnchoredRingFollowsItsParticle)
 {
     Playfield bmp(32);
-    PARTICLE anchor{};
-    anchor.x = 100.7f;
-    anchor.y = 50.2f;
+    PARTICLE *anchor = create_particle();
+    ASSERT_NE(anchor, nullptr);
+    set_particle_coord(anchor, 100.7f, 50.2f);
+    set_particle_velocity(anchor, 20000, 15000);  // (200, 150) pixels a tick
     int white = makecol(255, 255, 255), lit = makecol(254, 254, 254);  // white added to black
-    add_effect(&anchor, -0.5f, 2.7f, 10, white, white, 1, 5);
+    add_effect(anchor, -0.5f, 2.7f, 10, white, white, 1, 5);
     marks.start();
     draw_effects(bmp);
     // (100 - 0.5, 50 + 2.7): the anchor is truncated first, then the sum.
@@ -189,8 +193,7 @@ TEST_F(Rings, AnAnchoredRingFollowsItsParticle)
     EXPECT_EQ(getpixel(bmp, 109, 52), lit);
     EXPECT_EQ(getpixel(bmp, 110, 52), 0);
 
-    anchor.x = 300.9f;
-    anchor.y = 200.0f;
+    move_particles(0);  // to (300.7, 200.2)
     draw_effects(bmp);
     EXPECT_EQ(marks.take(), Area({{286, 189, 26, 26}, {86, 39, 26, 26}}));
     EXPECT_EQ(getpixel(bmp, 309, 202), lit);
