@@ -93,18 +93,28 @@ BITMAP *background()
             const float k = 0.1f + 0.9f * lit * (0.75f + 0.5f * crater);
             putpixel(bmp, x, y, opaque_color({170 * k + 6, 150 * k + 6, 190 * k + 12}));
         }
-    // Two ranges of far mountains.
+    // Two ranges of far mountains, lit along their ridges from the upper left
+    // and fading into the haze at their feet.
     for (int x = 0; x < W; x++) {
         const float fx = float(x);
         const int far_top = int(150 + 20 * fbm(fx / 40, 1, 41, 4) - 8 * std::sin(fx / 23));
-        const int near_top = int(170 + 22 * fbm(fx / 30, 2, 43, 4));
+        const int near_top = int(172 + 24 * fbm(fx / 30, 2, 43, 4));
+        const int far_prev = int(150 + 20 * fbm((fx - 1) / 40, 1, 41, 4) - 8 * std::sin((fx - 1) / 23));
+        const int near_prev = int(172 + 24 * fbm((fx - 1) / 30, 2, 43, 4));
         for (int y = far_top; y < H; y++) {
             const float t = float(y - far_top) / 60;
-            putpixel(bmp, x, y, opaque_color({52 + 20 * t, 22 + 4 * t, 46 + 6 * t}));
+            Rgb c = {44 + 22 * t, 30 + 4 * t, 70 - 6 * t};
+            if (y - far_top < 2 && far_top <= far_prev)
+                c = add(c, {24, 22, 34});  // slopes facing the light
+            putpixel(bmp, x, y, opaque_color(c));
         }
         for (int y = near_top; y < H; y++) {
-            const float lit = (fbm(fx / 9, float(y) / 9, 47, 2) - 0.5f) * 16;
-            putpixel(bmp, x, y, opaque_color({76 + lit, 20 + lit / 3, 34}));
+            const float t = float(y - near_top) / 40;
+            const float streak = (fbm(fx / 3, float(y) / 14, 47, 2) - 0.5f) * 22;
+            Rgb c = {62 + streak - 8 * t, 32 + streak / 3 - 6 * t, 50 - 8 * t};
+            if (y - near_top < 2 && near_top <= near_prev)
+                c = add(c, {34, 26, 22});
+            putpixel(bmp, x, y, opaque_color(c));
         }
     }
     // The ground: exactly (128, 0, 0) for the landing test, with darker rocks
@@ -156,11 +166,11 @@ BITMAP *ship()
                       "NLYYYYYYYGN",
                       "NGYyYYYyyDN",
                       ".DDyyyyyDD.",
-                      "..D.NNN.D..",
+                      "..D.GLG.D..",
+                      ".D..NGN..D.",
                       ".D..NNN..D.",
-                      ".D.......D.",
-                      "D.........D",
-                      "DD.......DD"},
+                      "D..NNNNN..D",
+                      "DD.NKKKN.DD"},
                      ShipColours);
 }
 
