@@ -1,0 +1,53 @@
+// Crash-safe replacement of the files that matter ("ruvo.cfg" with the
+// players' controls, "data/ruvo.hsc" with the high scores). The library
+// writes a configuration file back in place (truncate, write, no error
+// reported), so a kill or a full disk at the wrong moment leaves it empty or
+// cut. These functions write the whole new content to a temporary file in the
+// same directory, flush and fsync it and rename it over the old file: at any
+// moment the file on disk is either the old one or the new one, whole.
+//
+// Users: the control configuration (controls.h) and the high-score table.
+// Main thread only.
+#ifndef RUVO_SAFEFILE_H
+#define RUVO_SAFEFILE_H
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+// Replaces the file at path with exactly these bytes. 0 when the new file is
+// in place; -1 (errno set) when anything failed, and then the old file, or no
+// file, is left as it was and no temporary file remains. A new file gets the
+// old file's permissions, or those of a newly created file.
+int SAFEFILE_write(const char *path, const void *data, size_t size);
+
+// One entry of a configuration file: value NULL removes the key.
+struct SAFEFILE_CONFIG_VALUE {
+    const char *section;  // as for set_config_string: "controls", "[scores]", or NULL for the root
+    const char *name;
+    const char *value;
+};
+
+// Applies set_config_string(section, name, value) for each entry to the
+// configuration file at path (missing: an empty one) and replaces the file
+// with the result through SAFEFILE_write. The bytes are the library's own
+// writing of the changed file, so format, order and blanks in values stay
+// exactly as the library would write them; they are checked to read back as
+// the changed entries before they replace anything. Afterwards path is the
+// library's selected configuration file, freshly read: the new content on
+// success, the unchanged old content on failure. Names starting with '#' are
+// never stored by the library and must not be passed. 0 on success, -1 on any
+// failure (the old file stays whole). Pending changes of the file selected
+// before are written out by the library first, as set_config_file does.
+int SAFEFILE_set_config_strings(const char *path, const SAFEFILE_CONFIG_VALUE *values, int count);
+
+// Test seam: the system calls the replacement goes through. NULL fields, or a
+// NULL ops, restore the real ones.
+struct SAFEFILE_OPS {
+    ssize_t (*write)(int fd, const void *buf, size_t count);
+    int (*fsync)(int fd);
+    int (*rename)(const char *from, const char *to);
+};
+void SAFEFILE_set_ops(const SAFEFILE_OPS *ops);
+
+#endif
