@@ -1,17 +1,15 @@
 // Pixel-exact collision test: each row of the overlap is compared a whole
 // vector of pixels at a time, and the test stops after the first row that
-// holds a hit. On x86-64 the word-sized depths get an AVX2 copy of their loop,
-// picked at run time, and plain SSE2 otherwise.
+// holds a hit. On x86-64 the loops have AVX2 forms, picked at run time; the
+// word-sized depths fall back to SSE2, 24-bit pixels to a plain loop.
 #include "ppcol.h"
 
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PPCOL_X86 1
 #define PPCOL_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define PPCOL_CLONES
@@ -68,16 +66,17 @@ __attribute__((always_inline)) inline bool rows_hit(BITMAP *a, BITMAP *b, const 
             continue;
         }
         VEC clear = ~(m ^ m);
-        for (int i = 0;; i += lanes) {
-            if (i + lanes > o.w)
-                i = o.w - lanes;
+        auto look = [&](int i) {
             VEC vp, vq;
             memcpy(&vp, p + i, sizeof vp);
             memcpy(&vq, q + i, sizeof vq);
             clear &= (VEC)((vp == m) | (vq == m));
-            if (i + lanes == o.w)
-                break;
-        }
+        };
+        int i = 0;
+        for (; i + lanes <= o.w; i += lanes)
+            look(i);
+        if (i < o.w)
+            look(o.w - lanes);
         uint64_t words[4];
         memcpy(words, &clear, sizeof words);
         if ((words[0] & words[1] & words[2] & words[3]) != ~(uint64_t)0)
@@ -110,62 +109,59 @@ bool row_hit24_scalar(const unsigned char *p, const unsigned char *q, int w, con
     return false;
 }
 
-#if defined(__SSE2__)
-
-// Bit 3i set where all three bytes of pixel i match the mask colour's, from
-// the 48 bytes of 16 pixels compared byte by byte.
-inline uint64_t masked24(const unsigned char *p, const __m128i pattern[3])
-{
-    uint64_t e = 0;
-    for (int k = 0; k < 3; k++) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-        e |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern[k])) << (16 * k);
-    }
-    return e & (e >> 1) & (e >> 2);
-}
-
-// 24-bit pixels are three bytes: 16 of them fill three vectors exactly.
-bool rows_hit24(BITMAP *a, BITMAP *b, const OVERLAP &o, uint32_t mask)
-{
-    const uint64_t first_bits = 0x249249249249ull; // bit 3i for i = 0..15
-    const unsigned char m[3] = { (unsigned char)mask, (unsigned char)(mask >> 8), (unsigned char)(mask >> 16) };
-    const char c0 = (char)m[0], c1 = (char)m[1], c2 = (char)m[2];
-    const __m128i pattern[3] = {
-        _mm_setr_epi8(c0, c1, c2, c0, c1, c2, c0, c1, c2, c0, c1, c2, c0, c1, c2, c0),
-        _mm_setr_epi8(c1, c2, c0, c1, c2, c0, c1, c2, c0, c1, c2, c0, c1, c2, c0, c1),
-        _mm_setr_epi8(c2, c0, c1, c2, c0, c1, c2, c0, c1, c2, c0, c1, c2, c0, c1, c2),
-    };
-    for (int k = 0; k < o.h; k++) {
-        const int y = row_at(k, o.h);
-        const unsigned char *p = a->line[o.sy1 + y] + 3 * o.sx1;
-        const unsigned char *q = b->line[o.sy2 + y] + 3 * o.sx2;
-        if (o.w < 16) {
-            if (row_hit24_scalar(p, q, o.w, m))
-                return true;
-            continue;
-        }
-        uint64_t clear = first_bits;
-        for (int i = 0;; i += 16) {
-            if (i + 16 > o.w)
-                i = o.w - 16;
-            clear &= masked24(p + 3 * i, pattern) | masked24(q + 3 * i, pattern);
-            if (i + 16 == o.w)
-                break;
-        }
-        if (clear != first_bits)
-            return true;
-    }
-    return false;
-}
-
-#else
-
+// 24-bit rows pixel by pixel, where AVX2 is missing.
 bool rows_hit24(BITMAP *a, BITMAP *b, const OVERLAP &o, uint32_t mask)
 {
     const unsigned char m[3] = { (unsigned char)mask, (unsigned char)(mask >> 8), (unsigned char)(mask >> 16) };
     for (int y = 0; y < o.h; y++)
         if (row_hit24_scalar(a->line[o.sy1 + y] + 3 * o.sx1, b->line[o.sy2 + y] + 3 * o.sx2, o.w, m))
             return true;
+    return false;
+}
+
+#if defined(PPCOL_X86)
+
+// Eight 24-bit pixels widened to 32-bit lanes (top byte zero): the first four
+// from the 16 bytes at `s`, the next four from the 16 bytes at `s` + 8, so
+// nothing past the eight pixels' 24 bytes is read.
+__attribute__((target("avx2"))) inline __m256i widen24(const unsigned char *s, __m256i shuffle)
+{
+    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 8));
+    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), shuffle);
+}
+
+__attribute__((target("avx2"))) inline __m256i clear24(const unsigned char *p, const unsigned char *q,
+                                                       __m256i shuffle, __m256i m)
+{
+    return _mm256_or_si256(_mm256_cmpeq_epi32(widen24(p, shuffle), m), _mm256_cmpeq_epi32(widen24(q, shuffle), m));
+}
+
+// The same with AVX2: eight pixels a step as 32-bit lanes.
+__attribute__((target("avx2"))) bool rows_hit24_avx2(BITMAP *a, BITMAP *b, const OVERLAP &o, uint32_t mask)
+{
+    const unsigned char m3[3] = { (unsigned char)mask, (unsigned char)(mask >> 8), (unsigned char)(mask >> 16) };
+    const __m256i shuffle = _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128,
+                                             4, 5, 6, -128, 7, 8, 9, -128, 10, 11, 12, -128, 13, 14, 15, -128);
+    const __m256i m = _mm256_set1_epi32((int)(mask & 0xFFFFFF));
+    for (int k = 0; k < o.h; k++) {
+        const int y = row_at(k, o.h);
+        const unsigned char *p = a->line[o.sy1 + y] + 3 * o.sx1;
+        const unsigned char *q = b->line[o.sy2 + y] + 3 * o.sx2;
+        if (o.w < 8) {
+            if (row_hit24_scalar(p, q, o.w, m3))
+                return true;
+            continue;
+        }
+        __m256i clear = _mm256_set1_epi32(-1);
+        int i = 0;
+        for (; i + 8 <= o.w; i += 8)
+            clear = _mm256_and_si256(clear, clear24(p + 3 * i, q + 3 * i, shuffle, m));
+        if (i < o.w)
+            clear = _mm256_and_si256(clear, clear24(p + 3 * (o.w - 8), q + 3 * (o.w - 8), shuffle, m));
+        if (_mm256_movemask_epi8(clear) != -1)
+            return true;
+    }
     return false;
 }
 
@@ -214,7 +210,14 @@ int check_pp_collision_normal(BITMAP *sprite1, BITMAP *sprite2, int x1, int y1, 
     case 8: return rows_hit8(sprite1, sprite2, o, (uint8_t)mask);
     case 15:
     case 16: return rows_hit16(sprite1, sprite2, o, (uint16_t)mask);
+#if defined(PPCOL_X86)
+    case 24: {
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        return avx2 ? rows_hit24_avx2(sprite1, sprite2, o, mask) : rows_hit24(sprite1, sprite2, o, mask);
+    }
+#else
     case 24: return rows_hit24(sprite1, sprite2, o, mask);
+#endif
     case 32: return rows_hit32(sprite1, sprite2, o, mask);
     default: return pixels_hit(sprite1, sprite2, o);
     }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -182,15 +183,25 @@ Bytes wave(int bits, int channels, int freq, int frames)
     return b;
 }
 
+// A private directory for the test's files, removed when the test program ends.
 std::string scratch_dir()
 {
-    static std::string dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/datcheck_test_XXXXXX";
-        const char *made = mkdtemp(tmpl);
-        dir = made ? made : "/tmp";
-    }
-    return dir;
+    struct SCRATCH {
+        std::string dir;
+        SCRATCH()
+        {
+            char tmpl[] = "/tmp/datcheck_test_XXXXXX";
+            const char *made = mkdtemp(tmpl);
+            if (!made) {
+                perror("cannot make a scratch directory");
+                std::abort();
+            }
+            dir = made;
+        }
+        ~SCRATCH() { std::filesystem::remove_all(dir); }
+    };
+    static SCRATCH scratch;
+    return scratch.dir;
 }
 
 void write_file(const std::string &path, const Bytes &b)
