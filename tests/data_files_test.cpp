@@ -101,6 +101,22 @@ std::vector<std::pair<std::string, int>> shooter_sprites()
     return list;
 }
 
+// The game palette's 8-bit colour table as the game builds it: magenta forced
+// to index 0, the 8-bit mask.
+struct GameColours {
+    Loaded demo{Bin + "/data/demo.dat"};
+    const RGB *pal = demo.dat ? static_cast<const RGB *>(demo.dat[8].dat) : nullptr;
+    std::unique_ptr<RGB_MAP> table = std::make_unique<RGB_MAP>();
+    GameColours()
+    {
+        if (pal) {
+            create_rgb_table(table.get(), pal, nullptr);
+            table->data[31][0][31] = 0;
+        }
+    }
+    int index(int c24) const { return table->data[getr24(c24) >> 3][getg24(c24) >> 3][getb24(c24) >> 3]; }
+};
+
 }  // namespace
 
 TEST(DataFiles, DatListsEveryObjectInTableOrder)
@@ -313,12 +329,8 @@ TEST(DataFiles, LanderBackdropCornerTiles)
 // magenta pixels become index 0.
 TEST(DataFiles, SpritesStayMaskedInEveryDepth)
 {
-    Loaded demo(Bin + "/data/demo.dat");
-    ASSERT_NE(demo.dat, nullptr);
-    const RGB *pal = static_cast<const RGB *>(demo.dat[8].dat);
-    static RGB_MAP table;
-    create_rgb_table(&table, pal, nullptr);
-    table.data[31][0][31] = 0;
+    const GameColours colours;
+    ASSERT_NE(colours.pal, nullptr);
     auto check = [&](BITMAP *src, const std::string &what) {
         const int mask = bitmap_mask_color(src);
         for (int depth : {15, 16, 24, 32}) {
@@ -335,7 +347,7 @@ TEST(DataFiles, SpritesStayMaskedInEveryDepth)
         for (int y = 0; y < src->h; y++)
             for (int x = 0; x < src->w; x++) {
                 const int c = getpixel(src, x, y);
-                const int index = c == mask ? 0 : table.data[getr24(c) >> 3][getg24(c) >> 3][getb24(c) >> 3];
+                const int index = c == mask ? 0 : colours.index(c);
                 wrong8 += (c == mask) != (index == 0);
             }
         EXPECT_EQ(wrong8, 0) << what << " in 8 bits";
@@ -365,6 +377,33 @@ TEST(DataFiles, SpritesStayMaskedInEveryDepth)
             destroy_bitmap(dst);
         }
     }
+}
+
+// In 8-bit colour every sprite pixel is drawn as its palette entry: the
+// palette, fitted to the art, keeps the average error small.
+TEST(DataFiles, PaletteServesTheShooterArt)
+{
+    const GameColours colours;
+    ASSERT_NE(colours.pal, nullptr);
+    double error = 0;
+    long pixels = 0;
+    for (const auto &[file, index] : shooter_sprites()) {
+        Loaded l(Bin + "/" + file);
+        ASSERT_NE(l.dat, nullptr) << file;
+        BITMAP *b = l.bmp(index);
+        for (int y = 0; y < b->h; y++)
+            for (int x = 0; x < b->w; x++) {
+                const int c = getpixel(b, x, y);
+                if (c == bitmap_mask_color(b))
+                    continue;
+                const RGB &e = colours.pal[colours.index(c)];
+                error += std::abs(getr24(c) - e.r * 255 / 63) + std::abs(getg24(c) - e.g * 255 / 63) +
+                         std::abs(getb24(c) - e.b * 255 / 63);
+                pixels++;
+            }
+    }
+    ASSERT_GT(pixels, 0);
+    EXPECT_LT(error / double(pixels), 30.0) << "summed over red, green and blue";
 }
 
 // The font: monochrome, 20 to 24 pixels high, every printable character
@@ -675,12 +714,18 @@ bool write_wav(const std::string &path, const SAMPLE *s)
         pcm[i] = s->bits == 8 ? int16_t((static_cast<const uint8_t *>(s->data)[i] - 128) * 256)
                               : int16_t(static_cast<const uint16_t *>(s->data)[i] - 32768);
     const uint32_t bytes = uint32_t(pcm.size() * 2), rate = uint32_t(s->freq);
-    std::ofstream f(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char *>(&v), 4); };
-    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char *>(&v), 2); };
-    f.write("RIFF", 4);
+    std::string out;
+    auto u32 = [&](uint32_t v) {
+        for (int k = 0; k < 4; k++)
+            out += char(v >> (8 * k));
+    };
+    auto u16 = [&](uint16_t v) {
+        out += char(v);
+        out += char(v >> 8);
+    };
+    out += "RIFF";
     u32(36 + bytes);
-    f.write("WAVEfmt ", 8);
+    out += "WAVEfmt ";
     u32(16);
     u16(1);
     u16(1);
@@ -688,9 +733,12 @@ bool write_wav(const std::string &path, const SAMPLE *s)
     u32(rate * 2);
     u16(2);
     u16(16);
-    f.write("data", 4);
+    out += "data";
     u32(bytes);
-    f.write(reinterpret_cast<const char *>(pcm.data()), std::streamsize(bytes));
+    for (int16_t v : pcm)
+        u16(uint16_t(v));
+    std::ofstream f(path, std::ios::binary);
+    f.write(out.data(), std::streamsize(out.size()));
     return bool(f);
 }
 

@@ -221,7 +221,7 @@ BITMAP *bolt(int w, int h, Rgb c, bool soft)
 
 // A power-up frame of 28×28: a bevelled token spinning about its upright
 // axis (phase 0..1 of a turn), with a halo and its symbol.
-BITMAP *token(const std::vector<Glyph> &font, float phase, Rgb rim, Rgb face, char symbol)
+BITMAP *token(const std::vector<Glyph> &font, float phase, Rgb rim, Rgb face, char symbol, Rgb ink)
 {
     constexpr int S = 28;
     BITMAP *bmp = new_sprite(S, S);
@@ -249,13 +249,13 @@ BITMAP *token(const std::vector<Glyph> &font, float phase, Rgb rim, Rgb face, ch
     // The symbol, squashed with the token so it turns with it.
     const std::string text(1, symbol);
     const int gw = font_text_width(font, text, 1) - 2;
-    std::vector<std::pair<int, int>> ink;
-    font_draw(font, text, 0, 0, 1, [&](int x, int y) { ink.push_back({x, y}); });
-    for (const auto &[gx, gy] : ink) {
+    std::vector<std::pair<int, int>> cells;
+    font_draw(font, text, 0, 0, 1, [&](int x, int y) { cells.push_back({x, y}); });
+    for (const auto &[gx, gy] : cells) {
         const float fx = (float(gx) - float(gw) / 2 + 0.5f) * squash * 0.95f + c;
         const int x = int(std::lround(fx)), y = gy - 11 + int(c) + 1;
         if (x >= 0 && x < S && y >= 0 && y < S && !is_mask(bmp, x, y))
-            put(bmp, x, y, back ? Rgb{200, 200, 210} : Rgb{255, 255, 255});
+            put(bmp, x, y, back ? scale(ink, 0.7f) : ink);
     }
     outline(bmp, 0.5f);
     return bmp;
@@ -277,9 +277,9 @@ ShooterArt make_shooter_art()
     art.ship[1] = ship({220, 70, 50}, {240, 240, 250});
     for (int i = 0; i < 8; i++) {
         const float p = float(i) / 8;
-        art.health.push_back(token(font, p, {230, 40, 40}, {245, 245, 250}, '+'));
-        art.rapid.push_back(token(font, p, {250, 170, 20}, {200, 100, 10}, 'R'));
-        art.laser.push_back(token(font, p, {40, 220, 255}, {20, 90, 170}, 'L'));
+        art.health.push_back(token(font, p, {230, 40, 40}, {245, 245, 250}, '+', {235, 30, 30}));
+        art.rapid.push_back(token(font, p, {250, 170, 20}, {200, 100, 10}, 'R', {255, 250, 230}));
+        art.laser.push_back(token(font, p, {40, 220, 255}, {20, 90, 170}, 'L', {230, 255, 255}));
     }
     art.shots = {
         {"NORMAL_BULLET", bolt(4, 9, {255, 220, 80}, false)},
