@@ -2,6 +2,7 @@
 #include "data.h"
 
 #include "anim.h"
+#include "datcheck.h"
 
 DATAFILE *demodata = nullptr;
 RGB *GamePal = nullptr;
@@ -14,3 +15,258 @@ WEAPON *NormalGun = nullptr, *RapidFireGun = nullptr, *LaserGun = nullptr, *Lase
        *Laser3Gun = nullptr;
 RGB_MAP palette_map;
 COLOR_MAP transmaparray[4];
+
+static const char DemoDatafile[] = "data/demo.dat";
+static const char ColorCache[] = "data/colormap.bin";
+
+// The object types the game needs in "data/demo.dat", by index.
+static const int DemoTypes[DEMO_OBJECTS] = {
+    DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_SAMPLE, DAT_BITMAP, DAT_FONT, DAT_BITMAP,
+    DAT_SAMPLE, DAT_PALETTE, DATCHECK_ANY, DATCHECK_ANY, DATCHECK_ANY, DATCHECK_ANY, DAT_SAMPLE,
+    DAT_BITMAP, DAT_BITMAP, DATCHECK_ANY, DAT_BITMAP, DAT_SAMPLE,
+};
+
+BITMAP *convert_bitmap(BITMAP *src, RGB *palette)
+{
+    if (!src)
+        return nullptr;
+    BITMAP *out = create_bitmap(src->w, src->h);
+    if (!out)
+        return nullptr;
+    if (bitmap_color_depth(out) != 8) {
+        blit(src, out, 0, 0, 0, 0, src->w, src->h);
+        return out;
+    }
+    int d = bitmap_color_depth(src);
+    int mask = bitmap_mask_color(src);
+    if (d == 16) {
+        // No mask test: pure magenta reaches index 0 through the forced entry
+        // of palette_map. Without an RGB map there is nothing to look up in.
+        if (!rgb_map) {
+            destroy_bitmap(out);
+            return nullptr;
+        }
+        for (int y = 0; y < src->h; y++)
+            for (int x = 0; x < src->w; x++) {
+                int c = getpixel(src, x, y);
+                out->line[y][x] = rgb_map->data[getr16(c) >> 3][getg16(c) >> 3][getb16(c) >> 3];
+            }
+        return out;
+    }
+    if (!palette) {
+        destroy_bitmap(out);
+        return nullptr;
+    }
+    for (int y = 0; y < src->h; y++)
+        for (int x = 0; x < src->w; x++) {
+            int c = getpixel(src, x, y);
+            int v;
+            if (c == mask)
+                v = 0;
+            else if (d == 8)
+                v = makecol(palette[c].r * 4, palette[c].g * 4, palette[c].b * 4);
+            else
+                v = makecol(getr_depth(d, c), getg_depth(d, c), getb_depth(d, c));
+            out->line[y][x] = static_cast<unsigned char>(v);
+        }
+    return out;
+}
+
+bool read_color_cache(const char *file)
+{
+    PACKFILE *f = pack_fopen(file, "rp");
+    if (!f)
+        return false;
+    long n = pack_fread(palette_map.data, sizeof(palette_map.data), f);
+    for (COLOR_MAP &table : transmaparray)
+        n += pack_fread(table.data, sizeof(table.data), f);
+    pack_fclose(f);
+    return n == COLORMAP_CACHE_BYTES;
+}
+
+bool write_color_cache(const char *file)
+{
+    PACKFILE *f = pack_fopen(file, "wp");
+    if (!f)
+        return false;
+    long n = pack_fwrite(palette_map.data, sizeof(palette_map.data), f);
+    for (COLOR_MAP &table : transmaparray)
+        n += pack_fwrite(table.data, sizeof(table.data), f);
+    bool ok = pack_fclose(f) == 0;
+    return ok && n == COLORMAP_CACHE_BYTES;
+}
+
+void build_color_tables(RGB *palette)
+{
+    create_rgb_table(&palette_map, palette, nullptr);
+    rgb_map = &palette_map;
+    // Pure magenta, the mask colour of 15- and 16-bit images, is the 8-bit mask.
+    palette_map.data[31][0][31] = 0;
+    // Built through the RGB map, so the forced entry reaches the tables too.
+    for (int k = 3; k >= 0; k--) {
+        set_add_blender(128, 128, 128, 64 * k + 63);
+        create_blender_table(&transmaparray[k], palette, nullptr);
+    }
+    set_add_blender(128, 128, 128, 255);
+}
+
+int load_color_tables(const char *cache_file, RGB *palette)
+{
+    // A cache that cannot be read whole (cut, not packed, unreadable) is not
+    // used: the tables are built and the cache written again.
+    int from_cache = exists(cache_file) && read_color_cache(cache_file);
+    if (!from_cache) {
+        build_color_tables(palette);
+        write_color_cache(cache_file);
+    }
+    rgb_map = &palette_map;
+    color_map = &transmaparray[3];
+    return from_cache;
+}
+
+// The loading screen: a bar of W x H centred on (320, 240), filled in N steps.
+enum { BAR_W = 300, BAR_H = 20, BAR_STEPS = 14 };
+
+static void draw_loading_frame()
+{
+    textout_ex(screen, font, "Loading...", 320 - BAR_W / 2, 230 - BAR_H / 2, makecol(255, 255, 255), -1);
+    rect(screen, 320 - BAR_W / 2, 240 - BAR_H / 2, 320 + BAR_W / 2, 240 + BAR_H / 2, makecol(255, 0, 0));
+}
+
+static void draw_loading_step(int i, const char *label)
+{
+    int r, g, b;
+    hsv_to_rgb(static_cast<float>(i * 72.0 / BAR_STEPS), 1.0f, 1.0f, &r, &g, &b);
+    rectfill(screen, 322 - BAR_W / 2 + i * (BAR_W - 3) / BAR_STEPS, 242 - BAR_H / 2,
+             320 - BAR_W / 2 + (i + 1) * (BAR_W - 3) / BAR_STEPS, 238 + BAR_H / 2, makecol(r, g, b));
+    // The opaque background stays set for later text, as the game expects.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    text_mode(0);
+#pragma GCC diagnostic pop
+    textout_ex(screen, font, label, 320 - BAR_W / 2, 242 + BAR_H / 2, makecol(255, 255, 255), 0);
+}
+
+static BITMAP *object_bitmap(int index)
+{
+    return static_cast<BITMAP *>(demodata[index].dat);
+}
+
+static BITMAP *convert_object(int index)
+{
+    return convert_bitmap(object_bitmap(index), GamePal);
+}
+
+// Asteroid art of type t at double, stored and half size.
+static void load_asteroid(int t)
+{
+    BITMAP *m = convert_object(t);
+    BITMAP *big = nullptr, *small = nullptr;
+    if (m) {
+        big = create_bitmap(2 * m->w, 2 * m->h);
+        if (big)
+            stretch_blit(m, big, 0, 0, m->w, m->h, 0, 0, big->w, big->h);
+        if (m->w / 2 > 0 && m->h / 2 > 0) {
+            small = create_bitmap(m->w / 2, m->h / 2);
+            if (small)
+                stretch_blit(m, small, 0, 0, m->w, m->h, 0, 0, small->w, small->h);
+        }
+    }
+    Ast[3 * t] = big;
+    Ast[3 * t + 1] = m;
+    Ast[3 * t + 2] = small;
+}
+
+static void load_step(int i)
+{
+    switch (i) {
+    case 0: load_color_tables(ColorCache, GamePal); break;
+    case 1: case 2: case 3: load_asteroid(i - 1); break;
+    case 4:
+        PlayerBitmap[0] = convert_object(15);
+        PlayerBitmap[1] = convert_object(14);
+        break;
+    case 5:
+        Boom = static_cast<SAMPLE *>(demodata[3].dat);
+        Tick = static_cast<SAMPLE *>(demodata[18].dat);
+        Engine = static_cast<SAMPLE *>(demodata[7].dat);
+        PowerUp = static_cast<SAMPLE *>(demodata[13].dat);
+        break;
+    case 6: DigitFont = static_cast<FONT *>(demodata[5].dat); break;
+    case 7:
+        Smoke = convert_object(17);
+        Bullet = convert_object(4);
+        Dust = convert_object(6);
+        break;
+    case 9:
+        NormalGun = load_weapon("data/normalgun.wpn");
+        RapidFireGun = load_weapon("data/rapidfire.wpn");
+        LaserGun = load_weapon("data/laser.wpn");
+        Laser2Gun = load_weapon("data/laser2.wpn");
+        Laser3Gun = load_weapon("data/laser3.wpn");
+        break;
+    case 10: load_anim_bank("Health", "data/health.dat"); break;
+    case 11: load_anim_bank("RapidFire", "data/rapid.dat"); break;
+    case 12: load_anim_bank("LaserGun", "data/laser.dat"); break;
+    default: break;
+    }
+}
+
+// Every label is 25 characters so that each covers the one before it.
+static const char *const StepLabels[BAR_STEPS] = {
+    "Color mapping tables     ", "Asteroid A               ", "Asteroid B               ",
+    "Asteroid C               ", "Ship                     ", "Sound samples            ",
+    "Font                     ", "Misc images              ", "Music                    ",
+    "Weapons                  ", "Health power-up          ", "RapidFire power-up       ",
+    "Laser power-up           ", "Done.                    ",
+};
+
+DATAFILE *load_demo_datafile(const char *file)
+{
+    // The library's loader crashes on damaged datafiles, so the file is walked
+    // first; after loading, the count and the types are checked once more.
+    if (datcheck_file(file, DemoTypes, DEMO_OBJECTS) != DATCHECK_OK)
+        return nullptr;
+    DATAFILE *dat = load_datafile(file);
+    if (dat && datcheck_loaded(dat, DemoTypes, DEMO_OBJECTS) != DATCHECK_OK) {
+        unload_datafile(dat);
+        dat = nullptr;
+    }
+    return dat;
+}
+
+int LoadData()
+{
+    draw_loading_frame();
+    set_color_conversion(bitmap_color_depth(screen) == 8 ? COLORCONV_NONE : COLORCONV_TOTAL);
+    demodata = load_demo_datafile(DemoDatafile);
+    if (!demodata) {
+        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+        allegro_message("Can't load Datafile!\ndata/demo.dat\n");
+        return -2;
+    }
+    GamePal = static_cast<RGB *>(demodata[8].dat);
+    if (get_color_depth() == 8)
+        set_palette(GamePal);
+    draw_loading_frame();
+    for (int i = 0; i < BAR_STEPS; i++) {
+        draw_loading_step(i, StepLabels[i]);
+        load_step(i);
+    }
+    return 0;
+}
+
+int UnloadData()
+{
+    WEAPON **weapons[] = {&NormalGun, &RapidFireGun, &LaserGun, &Laser2Gun, &Laser3Gun};
+    for (WEAPON **w : weapons) {
+        destroy_weapon(*w);
+        *w = nullptr;
+    }
+    unload_datafile(demodata);
+    demodata = nullptr;
+    GamePal = nullptr;
+    Boom = Tick = Engine = PowerUp = nullptr;
+    DigitFont = nullptr;
+    return 0;
+}

@@ -51,4 +51,16 @@ int LoadData();
 // Frees the five weapons and unloads demodata; returns 0.
 int UnloadData();
 
+// The pieces of LoadData, also driven by the tests and the benchmark.
+constexpr int DEMO_OBJECTS = 19;  // objects of "data/demo.dat" the game reads (0..18)
+// Checks and loads a datafile laid out as "data/demo.dat"; NULL when it is
+// missing or damaged, holds fewer objects or one of another type.
+DATAFILE *load_demo_datafile(const char *file);
+// Reads the colour tables from the cache, or builds them from the palette and
+// writes the cache; points rgb_map and color_map at them. 1 when read.
+int load_color_tables(const char *cache_file, RGB *palette);
+void build_color_tables(RGB *palette);  // leaves rgb_map at palette_map and the add blender at 255
+bool read_color_cache(const char *file);   // true when all COLORMAP_CACHE_BYTES were read
+bool write_color_cache(const char *file);  // true when all were written
+
 #endif

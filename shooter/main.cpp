@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "data.h"
 #include "drs.h"
 #include "gfx.h"
 #include "gtime.h"
@@ -52,8 +53,12 @@ int main(int argc, char **argv)
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     set_keyboard_rate(0, 0);
     GTIME_Install();
+    int loaded = LoadData();
+    if (loaded != 0)
+        return loaded;
 
     DRS_exit();
+    UnloadData();
     GFX_Shutdown();
     return 0;
 }

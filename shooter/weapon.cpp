@@ -1,0 +1,397 @@
+// Weapons: the weapon-file reader, freeing, firing and the slot accessors.
+#include "weapon.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "data.h"
+#include "datcheck.h"
+#include "setting.h"
+
+static void free_images(CANNON *c);
+
+WEAPON *create_weapon()
+{
+    return static_cast<WEAPON *>(std::calloc(1, sizeof(WEAPON)));
+}
+
+void destroy_weapon(WEAPON *weapon)
+{
+    if (!weapon)
+        return;
+    for (int i = 0; i < weapon->num_cannons; i++) {
+        free_images(weapon->cannons[i]);
+        std::free(weapon->cannons[i]);
+    }
+    std::free(weapon->cannons);
+    if (weapon->sound)
+        destroy_sample(weapon->sound);
+    std::free(weapon);
+}
+
+static void add_weapon_cannon(WEAPON *weapon, CANNON *cannon)
+{
+    if (!weapon || !cannon)
+        return;
+    void *grown = std::realloc(weapon->cannons, sizeof(CANNON *) * (weapon->num_cannons + 1));
+    if (!grown)
+        return;
+    weapon->cannons = static_cast<CANNON **>(grown);
+    weapon->cannons[weapon->num_cannons++] = cannon;
+}
+
+static void copy_sample(SAMPLE **out, SAMPLE *source)
+{
+    if (!out)
+        return;
+    *out = nullptr;
+    if (!source)
+        return;
+    SAMPLE *copy = create_sample(source->bits, source->stereo, source->freq, source->len);
+    if (!copy)
+        return;
+    std::memcpy(copy->data, source->data,
+                static_cast<std::size_t>(source->bits / 8) * (source->stereo ? 2 : 1) * source->len);
+    *out = copy;
+}
+
+// Splits "datafile#object" at its first '#': false when there is none. The
+// datafile part goes into file (SETTING_LINE_SIZE bytes).
+static bool split_object_name(const char *name, char *file, const char **object)
+{
+    const char *hash = std::strchr(name, '#');
+    if (!hash)
+        return false;
+    std::size_t n = static_cast<std::size_t>(hash - name);
+    if (n >= SETTING_LINE_SIZE)
+        n = SETTING_LINE_SIZE - 1;
+    std::memcpy(file, name, n);
+    file[n] = '\0';
+    *object = hash + 1;
+    return true;
+}
+
+// One object of a datafile, checked first: the library's loader crashes on
+// damaged files. NULL when the check or the load fails.
+static DATAFILE *load_checked_object(const char *name)
+{
+    char file[SETTING_LINE_SIZE];
+    const char *object;
+    if (!split_object_name(name, file, &object))
+        return nullptr;
+    if (datcheck_object(file, object, DATCHECK_ANY) != DATCHECK_OK)
+        return nullptr;
+    return load_datafile_object(file, object);
+}
+
+static BITMAP *image_from_object(DATAFILE *obj)
+{
+    if (obj->type == DAT_BITMAP)
+        return convert_bitmap(static_cast<BITMAP *>(obj->dat), GamePal);
+    if (obj->type == DAT_RLE_SPRITE) {
+        RLE_SPRITE *rle = static_cast<RLE_SPRITE *>(obj->dat);
+        BITMAP *b = create_bitmap(rle->w, rle->h);
+        if (b) {
+            clear_to_color(b, bitmap_mask_color(b));
+            draw_rle_sprite(b, rle, 0, 0);
+        }
+        return b;
+    }
+    return nullptr;
+}
+
+static BITMAP *load_image(const char *name)
+{
+    BITMAP *b = nullptr;
+    if (DATAFILE *obj = load_checked_object(name)) {
+        b = image_from_object(obj);
+        unload_datafile_object(obj);
+    }
+    if (!b) {
+        PALETTE scratch;
+        b = load_bitmap(name, scratch);
+    }
+    return b;
+}
+
+static SAMPLE *load_sound(const char *name)
+{
+    SAMPLE *s = nullptr;
+    if (DATAFILE *obj = load_checked_object(name)) {
+        if (obj->type == DAT_SAMPLE)
+            copy_sample(&s, static_cast<SAMPLE *>(obj->dat));
+        unload_datafile_object(obj);
+    }
+    if (!s)
+        s = load_sample(name);
+    return s;
+}
+
+static bool is_separator(char c)
+{
+    return c == ' ' || c == '\t' || c == ';';
+}
+
+// Calls fn(index, word) for each word of a list split at single separators;
+// two separators in a row make an empty word.
+template <typename Fn>
+static void for_each_word(const char *list, Fn fn)
+{
+    char word[SETTING_LINE_SIZE];
+    for (int index = 0;; index++) {
+        std::size_t n = 0;
+        while (list[n] && !is_separator(list[n]))
+            n++;
+        std::memcpy(word, list, n);
+        word[n] = '\0';
+        fn(index, word);
+        if (!list[n])
+            return;
+        list += n + 1;
+    }
+}
+
+static void free_images(CANNON *c)
+{
+    for (int k = 0; k < c->num_images; k++)
+        if (c->images[k])
+            destroy_bitmap(c->images[k]);
+    std::free(c->images);
+    c->images = nullptr;
+    c->num_images = 0;
+}
+
+// Entry k from name k; an empty name leaves its entry as it is.
+static void set_images(CANNON *c, const char *list)
+{
+    for_each_word(list, [c](int k, const char *name) {
+        if (k >= c->num_images || !name[0])
+            return;
+        if (c->images[k])
+            destroy_bitmap(c->images[k]);
+        c->images[k] = load_image(name);
+    });
+}
+
+// A new array of n empty entries, replacing any earlier one.
+static void set_num_images(CANNON *c, int n)
+{
+    free_images(c);
+    if (n <= 0)
+        return;
+    c->images = static_cast<BITMAP **>(std::calloc(static_cast<std::size_t>(n), sizeof(BITMAP *)));
+    c->num_images = c->images ? n : 0;
+}
+
+static void add_properties(CANNON *c, const char *list)
+{
+    for_each_word(list, [c](int, const char *word) {
+        if (std::strcmp(word, "ALPHA") == 0)
+            c->properties |= CANNON_ALPHA;
+    });
+}
+
+// The reader's state: the weapon being read and its current cannon.
+struct READER {
+    WEAPON *weapon;
+    CANNON *cannon;  // NULL until a "[Cannon]" after the last "[Weapon]"
+    bool orphan;     // the cannon array could not take `cannon`: it never fires and is freed here
+};
+
+// The current cannon stops being current.
+static void drop_cannon(READER *r)
+{
+    if (r->orphan) {
+        free_images(r->cannon);
+        std::free(r->cannon);
+    }
+    r->cannon = nullptr;
+    r->orphan = false;
+}
+
+// "x y": the first number is needed, the second is optional (kept when missing).
+static bool read_pair(const char *v, float *x, float *y)
+{
+    if (!parse_setting_float(v, x, &v))
+        return false;
+    parse_setting_float(v, y, nullptr);
+    return true;
+}
+
+// Applies one setting line. No setting name with its '=' begins another, so
+// the first name that starts the line is the only one that can take it. A
+// setting given twice keeps its last value.
+static void apply_setting(WEAPON *w, CANNON *c, const char *line)
+{
+    const char *v;
+    int i;
+    float f;
+    if ((v = setting_value(line, "Coord="))) {
+        read_pair(v, c ? &c->coord_x : &w->coord_x, c ? &c->coord_y : &w->coord_y);
+    } else if ((v = setting_value(line, "Velocity="))) {
+        if (c)
+            read_pair(v, &c->velocity_x, &c->velocity_y);
+    } else if ((v = setting_value(line, "Alpha="))) {
+        if (c && parse_setting_int(v, &i, nullptr))
+            c->alpha = i;
+    } else if ((v = setting_value(line, "AlphaSpeed="))) {
+        if (c && parse_setting_int(v, &i, nullptr))
+            c->alpha_speed = i;
+    } else if ((v = setting_value(line, "ShotDelay="))) {
+        if (parse_setting_int(v, &i, nullptr))
+            w->shot_delay = i;
+    } else if ((v = setting_value(line, "Life="))) {
+        if (c && parse_setting_int(v, &i, nullptr))
+            c->life = i;
+    } else if ((v = setting_value(line, "Ammo="))) {
+        if (parse_setting_int(v, &i, nullptr))
+            w->ammo = i;
+    } else if ((v = setting_value(line, "Power="))) {
+        if (c && parse_setting_float(v, &f, nullptr))
+            c->power = ftofix(f);
+    } else if ((v = setting_value(line, "NumImages="))) {
+        if (c && parse_setting_int(v, &i, nullptr))
+            set_num_images(c, i);
+    } else if ((v = setting_value(line, "Images="))) {
+        if (c && *v)
+            set_images(c, v);
+    } else if ((v = setting_value(line, "Sound="))) {
+        if (*v) {
+            if (w->sound)
+                destroy_sample(w->sound);
+            w->sound = load_sound(v);
+        }
+    } else if ((v = setting_value(line, "Properties="))) {
+        if (c && *v)
+            add_properties(c, v);
+    }
+}
+
+static void read_weapon_line(READER *r, const char *line)
+{
+    if (line[0] == '#')
+        return;
+    if (std::strcmp(line, "[Weapon]") == 0) {
+        drop_cannon(r);
+        destroy_weapon(r->weapon);
+        r->weapon = create_weapon();
+        return;
+    }
+    if (!r->weapon)
+        return;
+    if (std::strcmp(line, "[Cannon]") == 0) {
+        drop_cannon(r);
+        r->cannon = static_cast<CANNON *>(std::calloc(1, sizeof(CANNON)));
+        int before = r->weapon->num_cannons;
+        add_weapon_cannon(r->weapon, r->cannon);
+        r->orphan = r->cannon && r->weapon->num_cannons == before;
+        return;
+    }
+    apply_setting(r->weapon, r->cannon, line);
+}
+
+WEAPON *load_weapon(const char *file)
+{
+    if (!file)
+        return nullptr;
+    PACKFILE *f = pack_fopen(file, "rp");
+    if (!f)
+        f = pack_fopen(file, "r");
+    if (!f)
+        return nullptr;
+
+    // Images converted while the file is open take magenta as palette entry 0,
+    // the mask colour of high and true colour.
+    if (GamePal) {
+        GamePal[0].r = 63;
+        GamePal[0].g = 0;
+        GamePal[0].b = 63;
+        select_palette(GamePal);
+    }
+    READER r = {nullptr, nullptr, false};
+    char line[SETTING_LINE_SIZE];
+    while (read_setting_line(f, line))
+        read_weapon_line(&r, line);
+    drop_cannon(&r);
+    pack_fclose(f);
+    if (GamePal) {
+        unselect_palette();
+        GamePal[0].r = GamePal[0].g = GamePal[0].b = 0;
+    }
+    return r.weapon;
+}
+
+void weapon_fire(SHIP_WEAPON *slot, PARTICLE *shooter)
+{
+    const double pi = 3.141592653589793;
+    const double half_pi = 1.5707963267948966;
+    if (!slot || !slot->weapon || slot->ammo == 0)
+        return;
+    WEAPON *w = slot->weapon;
+    for (int i = 0; i < w->num_cannons; i++) {
+        CANNON *c = w->cannons[i];
+        float h = get_particle_current_frame(shooter) ? static_cast<float>(get_particle_bitmap_h(shooter)) : 0.0f;
+        float theta = get_particle_angle(shooter);
+        float sx, sy, svx, svy;
+        get_particle_coord(shooter, &sx, &sy);
+        get_particle_velocity(shooter, &svx, &svy);
+
+        float ox = w->coord_x + c->coord_x;
+        float oy = w->coord_y + c->coord_y;
+        float a1 = static_cast<float>(theta + std::atan2(oy, ox) + pi);
+        float r = static_cast<float>(std::sqrt(ox * ox + oy * oy) * h);
+        float x = static_cast<float>(sx + (r / 2) * std::cos(a1));
+        float y = static_cast<float>(sy + (r / 2) * std::sin(a1));
+
+        float a2 = static_cast<float>(theta + std::atan2(c->velocity_y, c->velocity_x) + pi);
+        float v = static_cast<float>(std::sqrt(c->velocity_x * c->velocity_x + c->velocity_y * c->velocity_y));
+        float vx = static_cast<float>(svx + v * std::cos(a2));
+        float vy = static_cast<float>(svy + v * std::sin(a2));
+
+        PARTICLE *b = create_particle();
+        if (b) {
+            int flags = PARTICLE_WRAP | PARTICLE_LIFE | PARTICLE_ROTATE | PARTICLE_COLLIDE;
+            if (c->properties & CANNON_ALPHA)
+                flags |= PARTICLE_FADE | PARTICLE_ADDITIVE;
+            set_particle_property(b, flags);
+            set_particle_coord(b, x, y);
+            set_particle_velocity(b, vx, vy);
+            set_particle_life(b, c->life);
+            if (c->num_images > 0 && c->images[0])
+                add_particle_bitmap(b, c->images[0]);
+            set_particle_alpha(b, c->alpha);
+            b->alpha_speed = c->alpha_speed;
+            set_particle_angle(b, static_cast<float>(a2 + half_pi));
+            set_particle_type(b, PTYPE_BULLET);
+            set_particle_power(b, c->power);
+            set_particle_owner(b, shooter);
+        }
+        slot->next_shot_delay = w->shot_delay;
+    }
+    if (slot->ammo > 0)
+        slot->ammo--;
+    if (w->sound)
+        play_sample(w->sound, 255, 128, 1000, 0);
+}
+
+void set_weapon_next_shot_delay(SHIP_WEAPON *slot, int ticks)
+{
+    if (slot)
+        slot->next_shot_delay = ticks;
+}
+
+int get_weapon_next_shot_delay(SHIP_WEAPON *slot)
+{
+    return slot ? slot->next_shot_delay : 0;
+}
+
+int get_ship_weapon_ammo(SHIP_WEAPON *slot)
+{
+    return slot && slot->ammo > 0 ? slot->ammo : 0;
+}
+
+int get_weapon_ammo(WEAPON *weapon)
+{
+    return weapon && weapon->ammo > 0 ? weapon->ammo : 0;
+}
