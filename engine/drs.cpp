@@ -1,9 +1,11 @@
 // Dirty-rectangle screen updater: marks, the band sweep, repaint and copy.
 #include "drs.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 BITMAP *DRS_work = NULL;
 
@@ -16,7 +18,22 @@ static int offset_x = 0, offset_y = 0;
 
 static int screen_w = 0, screen_h = 0; // the screen's size at DRS_init
 static int *row_limit = NULL;          // screen_h entries, see build_row_limits
-static DRS_SPAN *spans = NULL;         // screen_w entries, the sweep's scratch
+static int row_cuts = 0;               // some entry of row_limit is below screen_h
+
+// The sweep's scratch space, one block carved into these arrays by DRS_init.
+static void *scratch = NULL;
+static int mask_words = 0;         // 64-column words per bit row
+static uint64_t *band_mask = NULL; // screen_h bit rows of mask_words words
+static DRS_SPAN *spans = NULL;     // screen_w entries: the spans of one band
+static DRS_SPAN *open_spans = NULL; // screen_w entries: paints still growing
+static int *open_tops = NULL;       //   and the row each one starts at
+static DRS_SPAN *next_spans = NULL; // the same two, being rebuilt
+static int *next_tops = NULL;
+static int *band_of_row = NULL;         // screen_h entries
+static int *band_top = NULL;            // screen_h + 1 entries
+static unsigned char *band_edge = NULL; // screen_h + 1 entries, kept all 0
+static unsigned char *band_cut = NULL;  // screen_h entries: no paint continues
+                                        //   into the band from above
 static int capacity = 0;               // rectangles per list
 static DRS_RECT *first_buffer = NULL;
 static DRS_RECT *second_buffer = NULL;
@@ -80,8 +97,8 @@ void DRS_exit(void)
     }
     free(row_limit);
     row_limit = NULL;
-    free(spans);
-    spans = NULL;
+    free(scratch);
+    scratch = NULL;
     free(first_buffer);
     first_buffer = NULL;
     free(second_buffer);
@@ -98,11 +115,42 @@ static void build_row_limits(BITMAP *scr)
 {
     int running = screen_h;
     row_limit[screen_h - 1] = screen_h;
+    row_cuts = 0;
     for (int y = screen_h - 2; y >= 0; y--) {
         if ((uintptr_t)scr->line[y] >= (uintptr_t)scr->line[y + 1])
             running = y + 1;
+        row_cuts |= running < screen_h;
         row_limit[y] = running;
     }
+}
+
+// One block for the sweep's arrays, sized by screen_w and screen_h, the bit
+// rows first so that they lie 8-byte aligned.
+static void *alloc_scratch(void)
+{
+    size_t w = (size_t)screen_w, h = (size_t)screen_h;
+    mask_words = (screen_w + 63) / 64;
+    size_t masks = sizeof(uint64_t) * (size_t)mask_words * h;
+    size_t span_arrays = sizeof(DRS_SPAN) * w * 3;
+    size_t ints = sizeof(int) * (w * 2 + h + h + 1);
+    unsigned char *block = (unsigned char *)calloc(1, masks + span_arrays + ints + h + 1 + h);
+    if (!block)
+        return NULL;
+    unsigned char *at = block;
+    band_mask = (uint64_t *)at;
+    at += masks;
+    spans = (DRS_SPAN *)at;
+    open_spans = spans + w;
+    next_spans = open_spans + w;
+    at += span_arrays;
+    open_tops = (int *)at;
+    next_tops = open_tops + w;
+    band_of_row = next_tops + w;
+    band_top = band_of_row + h;
+    at += ints;
+    band_edge = at;
+    band_cut = band_edge + h + 1;
+    return block;
 }
 
 int DRS_init(int n, BITMAP *bg, int colour)
@@ -121,10 +169,10 @@ int DRS_init(int n, BITMAP *bg, int colour)
     size_t entries = capacity > 0 ? (size_t)capacity : 1;
     DRS_work = create_bitmap(screen_w, screen_h);
     row_limit = (int *)malloc(sizeof(int) * (size_t)screen_h);
-    spans = (DRS_SPAN *)malloc(sizeof(DRS_SPAN) * (size_t)screen_w);
+    scratch = alloc_scratch();
     first_buffer = (DRS_RECT *)malloc(sizeof(DRS_RECT) * entries);
     second_buffer = (DRS_RECT *)malloc(sizeof(DRS_RECT) * entries);
-    if (!DRS_work || !row_limit || !spans || !first_buffer || !second_buffer) {
+    if (!DRS_work || !row_limit || !scratch || !first_buffer || !second_buffer) {
         DRS_exit();
         return -1;
     }
@@ -173,91 +221,154 @@ void DRS_restart(void)
     full_redraw = 1;
 }
 
-// Ordered by y, then x; compared rather than subtracted, so far-off marks
-// cannot overflow the difference.
-static int compare_rectangles(const void *a, const void *b)
-{
-    const DRS_RECT *ra = (const DRS_RECT *)a;
-    const DRS_RECT *rb = (const DRS_RECT *)b;
-    if (ra->y != rb->y)
-        return ra->y < rb->y ? -1 : 1;
-    if (ra->x != rb->x)
-        return ra->x < rb->x ? -1 : 1;
-    return 0;
-}
-
-static void swap_rectangles(DRS_RECT *a, DRS_RECT *b)
-{
-    DRS_RECT t = *a;
-    *a = *b;
-    *b = t;
-}
-
 enum { SWEEP_REPAINT, SWEEP_COPY };
 
-static void paint_band(int mode, int count, int top, int bottom)
+static void paint(int mode, int x0, int x1, int top, int bottom)
 {
-    int h = bottom - top;
-    for (int i = 0; i < count; i++) {
-        int x0 = spans[i].x0;
-        int w = spans[i].x1 - x0;
-        if (mode == SWEEP_COPY)
-            copy(DRS_work, target_screen(), x0, top, x0, top, w, h);
-        else if (background)
-            copy(background, DRS_work, x0 + offset_x, top + offset_y, x0, top, w, h);
-        else
-            fill_work(x0, top, w, h);
+    int w = x1 - x0, h = bottom - top;
+    if (mode == SWEEP_COPY)
+        copy(DRS_work, target_screen(), x0, top, x0, top, w, h);
+    else if (background)
+        copy(background, DRS_work, x0 + offset_x, top + offset_y, x0, top, w, h);
+    else
+        fill_work(x0, top, w, h);
+}
+
+// Cuts the clipped rows of the list into bands: a new band starts at every
+// rectangle's first row, after its last row, and (copying to the screen) at
+// every row whose line address is not above the one before, so that no paint
+// to the screen crosses such a row. Returns the number of bands in the range
+// of rows [first_row, last_row) the rectangles cover.
+static int cut_bands(const DRS_RECT *list, int count, int mode, int *first_row)
+{
+    int ymin = screen_h, ymax = 0;
+    for (const DRS_RECT *r = list; r < list + count; r++) {
+        int y0 = r->y > 0 ? r->y : 0;
+        int y1 = r->y + r->h < screen_h ? r->y + r->h : screen_h;
+        band_edge[y0] = 1;
+        band_edge[y1] = 1;
+        ymin = y0 < ymin ? y0 : ymin;
+        ymax = y1 > ymax ? y1 : ymax;
+    }
+    int bands = 0;
+    // Without branches: the entries past the last band are overwritten by the
+    // next band or by the end row below.
+    int check_cuts = mode == SWEEP_COPY && row_cuts;
+    for (int y = ymin; y < ymax; y++) {
+        int cut = check_cuts && y > 0 && row_limit[y - 1] == y;
+        band_top[bands] = y;
+        band_cut[bands] = (unsigned char)cut;
+        bands += band_edge[y] | cut;
+        band_edge[y] = 0;
+        band_of_row[y] = bands - 1;
+    }
+    band_edge[ymax] = 0;
+    band_top[bands] = ymax;
+    *first_row = ymin;
+    return bands;
+}
+
+// Sets the clipped columns of every rectangle in the bit row of each band it
+// covers.
+static void fill_band_masks(const DRS_RECT *list, int count, int bands)
+{
+    memset(band_mask, 0, sizeof(uint64_t) * (size_t)mask_words * (size_t)bands);
+    for (const DRS_RECT *r = list; r < list + count; r++) {
+        int x0 = r->x > 0 ? r->x : 0;
+        int x1 = r->x + r->w < screen_w ? r->x + r->w : screen_w;
+        int y0 = r->y > 0 ? r->y : 0;
+        int y1 = r->y + r->h < screen_h ? r->y + r->h : screen_h;
+        int w0 = x0 >> 6, w1 = (x1 - 1) >> 6;
+        uint64_t m0 = ~0ULL << (x0 & 63);
+        uint64_t m1 = ~0ULL >> (63 - ((x1 - 1) & 63));
+        if (w0 == w1)
+            m0 &= m1;
+        uint64_t *row = band_mask + (size_t)band_of_row[y0] * (size_t)mask_words;
+        uint64_t *last = band_mask + (size_t)band_of_row[y1 - 1] * (size_t)mask_words;
+        for (; row <= last; row += mask_words) {
+            row[w0] |= m0;
+            if (w1 > w0) {
+                for (int w = w0 + 1; w < w1; w++)
+                    row[w] = ~0ULL;
+                row[w1] |= m1;
+            }
+        }
     }
 }
 
-// Sweeps a sorted list from the top of the work bitmap down, band by band; in
-// each band every rectangle covering it becomes a span, touching or overlapping
-// spans are merged, and the disjoint spans are painted before the next band.
-static void sweep(DRS_RECT *list, int count, int mode)
+// The runs of set bits of one band's row: its disjoint spans, left to right,
+// at least one column apart (touching marks fall into one run). Each set bit
+// of v ^ (v << 1) is a column where a run starts or ends.
+static int band_spans(const uint64_t *row)
 {
-    DRS_RECT *end = list + count;
-    DRS_RECT *p = list;
-    int previous_bottom = 0;
-    while (p < end) {
-        int top = p->y > previous_bottom ? p->y : previous_bottom;
-        int bottom = p->y + p->h;
-        if (top >= screen_h)
-            return;
-        if (mode == SWEEP_COPY && row_limit[top] < bottom)
-            bottom = row_limit[top];
-        DRS_RECT *q = p + 1;
-        for (; q < end && q->y <= top; q++)
-            if (q->y + q->h < bottom)
-                bottom = q->y + q->h;
-        if (q < end && q->y < bottom)
-            bottom = q->y;
-
-        int n = 0;
-        for (DRS_RECT *r = p; r < q; r++) {
-            int x0 = r->x, x1 = r->x + r->w;
-            for (int i = 0; i < n;) {
-                if (x0 > spans[i].x1 || x1 < spans[i].x0) {
-                    i++;
-                    continue;
-                }
-                if (spans[i].x0 < x0)
-                    x0 = spans[i].x0;
-                if (spans[i].x1 > x1)
-                    x1 = spans[i].x1;
-                spans[i] = spans[--n];
+    int n = 0, inside = 0, start = 0;
+    uint64_t carry = 0;
+    for (int w = 0; w < mask_words; w++) {
+        uint64_t v = row[w];
+        uint64_t edges = v ^ ((v << 1) | carry);
+        carry = v >> 63;
+        while (edges) {
+            int x = w * 64 + __builtin_ctzll(edges);
+            edges &= edges - 1;
+            if (inside) {
+                spans[n].x0 = start;
+                spans[n++].x1 = x;
+            } else {
+                start = x;
             }
-            spans[n].x0 = x0;
-            spans[n].x1 = x1;
-            n++;
-            if (r->y + r->h <= bottom) {
-                if (r != p)
-                    swap_rectangles(r, p);
-                p++;
-            }
+            inside = !inside;
         }
-        paint_band(mode, n, top, bottom);
+    }
+    if (inside) {
+        spans[n].x0 = start;
+        spans[n++].x1 = mask_words * 64;
+    }
+    return n;
+}
+
+// Paints the union of a list of rectangles, each pixel of it once, clipped to
+// the work bitmap. The rows are cut into bands that the same rectangles cover
+// whole; each band's columns are a row of bits, whose runs are the band's
+// merged spans. A span is not painted at the end of its band: while the next
+// band holds a span with the same columns, the paint grows downward, so a mark
+// cut into bands by its neighbours' edges is still one blit (each blit to the
+// X11 screen is one request to the server). The order of the list is not used.
+static void sweep(const DRS_RECT *list, int count, int mode)
+{
+    if (count == 0)
+        return;
+    int first_row;
+    int bands = cut_bands(list, count, mode, &first_row);
+    fill_band_masks(list, count, bands);
+    int open_count = 0;
+    int previous_bottom = first_row;
+    for (int b = 0; b < bands; b++) {
+        int top = band_top[b], bottom = band_top[b + 1];
+        int n = band_spans(band_mask + (size_t)b * (size_t)mask_words);
+        // Carry each open paint whose columns recur in this band; finish the rest.
+        int next_count = 0, i = 0;
+        int carry = !band_cut[b];
+        for (int j = 0; j < n; j++) {
+            int start = top;
+            for (; carry && i < open_count && open_spans[i].x0 <= spans[j].x0; i++) {
+                if (open_spans[i].x0 == spans[j].x0 && open_spans[i].x1 == spans[j].x1) {
+                    start = open_tops[i++];
+                    break;
+                }
+                paint(mode, open_spans[i].x0, open_spans[i].x1, open_tops[i], top);
+            }
+            next_spans[next_count] = spans[j];
+            next_tops[next_count++] = start;
+        }
+        for (; i < open_count; i++)
+            paint(mode, open_spans[i].x0, open_spans[i].x1, open_tops[i], top);
+        std::swap(open_spans, next_spans);
+        std::swap(open_tops, next_tops);
+        open_count = next_count;
         previous_bottom = bottom;
     }
+    for (int i = 0; i < open_count; i++)
+        paint(mode, open_spans[i].x0, open_spans[i].x1, open_tops[i], previous_bottom);
 }
 
 void DRS_start_frame(void)
@@ -271,7 +382,6 @@ void DRS_start_frame(void)
             fill_work(0, 0, screen_w, screen_h);
         restore_count = 0;
     } else {
-        qsort(restore_list, (size_t)restore_count, sizeof(DRS_RECT), compare_rectangles);
         sweep(restore_list, restore_count, SWEEP_REPAINT);
     }
     // The areas just repainted must reach the screen this frame.
@@ -348,7 +458,6 @@ void DRS_update_screen(void)
         copy(DRS_work, target_screen(), 0, 0, 0, 0, screen_w, screen_h);
         full_redraw = double_buffer;
     } else {
-        qsort(update_list, (size_t)update_count, sizeof(DRS_RECT), compare_rectangles);
         if (vsync_on)
             wait_retrace();
         sweep(update_list, update_count, SWEEP_COPY);

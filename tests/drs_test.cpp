@@ -117,6 +117,8 @@ protected:
         return paints_to(scr);
     }
 
+    void random_frames(int W, int H);
+
     bool is_full(const std::vector<Paint> &ps, BITMAP *dest) const
     {
         return ps.size() == 1 && ps[0].dest == dest && ps[0].x == 0 && ps[0].y == 0 &&
@@ -210,9 +212,24 @@ TEST_F(DrsTest, FrameRateLineAloneIsOneBlit)
 // the new marks.
 TEST_F(DrsTest, RandomMarksPaintTheirUnionExactlyOnce)
 {
-    const int W = 64, H = 48;
+    // Widths of one whole 64-column word, of several with a partial last one,
+    // and of a single partial word.
+    for (const Mark size : {Mark{0, 0, 64, 48}, Mark{0, 0, 150, 40}, Mark{0, 0, 37, 20}}) {
+        SCOPED_TRACE(size.w);
+        random_frames(size.w, size.h);
+        if (HasFatalFailure())
+            return;
+        DRS_exit();
+        DRS_set_seam(nullptr);
+        destroy_bitmap(scr);
+        scr = nullptr;
+    }
+}
+
+void DrsTest::random_frames(int W, int H)
+{
     start(W, H);
-    std::mt19937 rng(20261221);
+    std::mt19937 rng(20261221 + W);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     std::vector<Mark> previous;
     for (int round = 0; round < 300; round++) {
@@ -268,17 +285,26 @@ TEST_F(DrsTest, MarksBecomeMergedSpans)
         {"overlapping", {{0, 0, 10, 10}, {5, 5, 10, 10}},
          {{0, nullptr, 0, 0, 10, 5}, {0, nullptr, 0, 5, 15, 5}, {0, nullptr, 5, 10, 10, 5}}},
         {"above the top", {{3, -5, 4, 10}}, {{0, nullptr, 3, 0, 4, 5}}},
-        {"past the left edge, stored whole", {{-10, 0, 20, 1}}, {{0, nullptr, -10, 0, 20, 1}}},
+        {"past the left edge", {{-10, 0, 20, 1}}, {{0, nullptr, 0, 0, 10, 1}}},
+        {"past the right and bottom edges", {{190, 40, 20, 20}}, {{0, nullptr, 190, 40, 10, 8}}},
         {"duplicates", {{2, 2, 3, 3}, {2, 2, 3, 3}}, {{0, nullptr, 2, 2, 3, 3}}},
-        {"dropped: at the right edge", {{64, 0, 5, 5}}, {}},
+        {"a neighbour's edges do not split a mark", {{0, 0, 10, 20}, {30, 5, 5, 5}},
+         {{0, nullptr, 0, 0, 10, 20}, {0, nullptr, 30, 5, 5, 5}}},
+        {"stacked marks of the same columns", {{4, 0, 6, 5}, {4, 5, 6, 5}}, {{0, nullptr, 4, 0, 6, 10}}},
+        {"across a word of columns", {{60, 1, 10, 2}, {70, 1, 64, 2}}, {{0, nullptr, 60, 1, 74, 2}}},
+        {"dropped: at the right edge", {{200, 0, 5, 5}}, {}},
         {"dropped: ends at the left edge", {{-5, 0, 5, 5}}, {}},
         {"dropped: below", {{0, 48, 5, 5}}, {}},
         {"dropped: ends at the top", {{0, -5, 5, 5}}, {}},
         {"dropped: empty", {{1, 1, 0, 5}, {1, 1, 5, 0}, {1, 1, -2, 5}}, {}},
     };
     for (const SpanCase &c : cases) {
-        start(64, 48);
+        start(200, 48);
         std::vector<Paint> ps = frame(c.marks);
+        // The spans are disjoint, so their order is free.
+        std::sort(ps.begin(), ps.end(), [](const Paint &a, const Paint &b) {
+            return a.y != b.y ? a.y < b.y : a.x < b.x;
+        });
         ASSERT_EQ(ps.size(), c.copies.size()) << c.name;
         for (size_t i = 0; i < ps.size(); i++) {
             EXPECT_EQ(ps[i].x, c.copies[i].x) << c.name << " span " << i;
