@@ -80,7 +80,7 @@ BITMAP *background()
         }
     paint_stars(bmp, 150);
     // A distant moon, lit from the right.
-    const float mx = 62, my = 48, mr = 24;
+    const float mx = 44, my = 52, mr = 22;  // left of the title logo at x 87
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
             const float dx = (float(x) - mx) / mr, dy = (float(y) - my) / mr;
