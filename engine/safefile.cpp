@@ -8,23 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
 SAFEFILE_OPS ops = {::write, ::fsync, ::rename};
 
-// Writes all bytes through the seam; a write that makes no progress is a full disk.
-bool write_all(int fd, const char *data, size_t size)
+// Writes all bytes; a write that makes no progress is a full disk.
+bool write_all(ssize_t (*write_fn)(int, const void *, size_t), int fd, const char *data, size_t size)
 {
     while (size > 0) {
-        ssize_t n = ops.write(fd, data, size);
+        ssize_t n = write_fn(fd, data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -91,67 +88,52 @@ void sync_directory_of(const std::string &path)
     }
 }
 
-std::string trimmed(const char *s)
-{
-    if (!s)
-        return std::string();
-    const char *b = s;
-    while (*b && std::isspace(static_cast<unsigned char>(*b)))
-        b++;
-    const char *e = b + std::char_traits<char>::length(b);
-    while (e > b && std::isspace(static_cast<unsigned char>(e[-1])))
-        e--;
-    return std::string(b, e);
-}
+// A section no real file holds: the library appends a new section after
+// everything else it writes, so its entry is the last line of a whole write.
+constexpr char END_SECTION[] = "safefile-end-check";
+constexpr char END_LINES[] = "[safefile-end-check]\nend = 1\n";
 
-// Every entry of the library's selected configuration as "section\nname\nvalue"
-// with the value as the library reads it back from a file (blanks dropped).
-std::vector<std::string> config_entries()
+// The library's writing of the memory file fd, selected by name, after one
+// more flush_config_file.
+bool flush_and_read(int fd, std::string *out)
 {
-    std::vector<std::string> out;
-    const char **sections = nullptr;
-    const char **entries = nullptr;
-    auto add_section = [&](const char *section) {
-        int n = list_config_entries(section, &entries);
-        for (int i = 0; i < n; i++)
-            out.push_back(std::string(section ? section : "") + '\n' + entries[i] + '\n'
-                          + trimmed(get_config_string(section, entries[i], nullptr)));
-    };
-    add_section(nullptr);
-    int count = list_config_sections(&sections);
-    for (int i = 0; i < count; i++)
-        add_section(sections[i]);
-    free_config_entries(&sections);
-    free_config_entries(&entries);
-    std::sort(out.begin(), out.end());
-    return out;
+    flush_config_file();
+    return read_fd(fd, out);
 }
 
 // The library's writing of the file at path with the values applied. The
 // library only writes to a named file, so it writes into a memory file that it
-// reaches by name; the result is read back and must hold exactly the entries
-// the library holds, so a cut write is never taken for the new content.
+// reaches by name. Its writes report no errors, so it writes a second time
+// with END_SECTION added: only when that gives exactly the first content and
+// END_LINES after it was the first write whole.
 bool render_config(const char *path, const SAFEFILE_CONFIG_VALUE *values, int count, std::string *out)
 {
     std::string old;
     if (!read_file(path, &old))
         return false;
+    if (count == 0) {  // the library writes nothing when nothing changed
+        *out = old;
+        return true;
+    }
     int fd = memfd_create("safefile", MFD_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = write_all(fd, old.data(), old.size());
+    bool ok = write_all(::write, fd, old.data(), old.size());
     if (ok) {
         char name[64];
         std::snprintf(name, sizeof name, "/proc/self/fd/%i", fd);
         set_config_file(name);
         for (int i = 0; i < count; i++)
             set_config_string(values[i].section, values[i].name, values[i].value);
-        std::vector<std::string> wanted = config_entries();
-        flush_config_file();
-        ok = read_fd(fd, out);
+        std::string checked;
+        ok = flush_and_read(fd, out);
         if (ok) {
-            set_config_data(out->data(), static_cast<int>(out->size()));
-            ok = config_entries() == wanted;
+            set_config_string(END_SECTION, "end", "1");
+            ok = flush_and_read(fd, &checked);
+        }
+        if (ok) {
+            const std::string end = END_LINES;
+            ok = checked == *out + end || checked == *out + "\n" + end;
             if (!ok)
                 errno = EIO;
         }
@@ -192,7 +174,7 @@ int SAFEFILE_write(const char *path, const void *data, size_t size)
         umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = fchmod(fd, mode) == 0 && write_all(fd, static_cast<const char *>(data), size) && ops.fsync(fd) == 0;
+    bool ok = fchmod(fd, mode) == 0 && write_all(ops.write, fd, static_cast<const char *>(data), size) && ops.fsync(fd) == 0;
     int saved = errno;
     if (close(fd) != 0 && ok) {
         ok = false;

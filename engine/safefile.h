@@ -32,13 +32,15 @@ struct SAFEFILE_CONFIG_VALUE {
 // configuration file at path (missing: an empty one) and replaces the file
 // with the result through SAFEFILE_write. The bytes are the library's own
 // writing of the changed file, so format, order and blanks in values stay
-// exactly as the library would write them; they are checked to read back as
-// the changed entries before they replace anything. Afterwards path is the
-// library's selected configuration file, freshly read: the new content on
-// success, the unchanged old content on failure. Names starting with '#' are
-// never stored by the library and must not be passed. 0 on success, -1 on any
-// failure (the old file stays whole). Pending changes of the file selected
-// before are written out by the library first, as set_config_file does.
+// exactly as the library would write them. That writing reports no errors, so
+// it is made in memory and proved whole before anything is replaced: a second
+// writing with the section "safefile-end-check" added must give the same
+// bytes followed by that section (a file that holds it cannot be saved).
+// Afterwards path is the library's selected configuration file, freshly read:
+// the new content on success, the unchanged old content on failure. 0 on
+// success, -1 on any failure (the old file stays whole). Pending changes of
+// the file selected before are written out by the library first, as
+// set_config_file does.
 int SAFEFILE_set_config_strings(const char *path, const SAFEFILE_CONFIG_VALUE *values, int count);
 
 // Test seam: the system calls the replacement goes through. NULL fields, or a

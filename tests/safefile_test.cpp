@@ -1,0 +1,306 @@
+// Crash-safe replacement: failures and kills at every point of a save leave
+// the old file or the new one, whole; the bytes are the library's own writing.
+#include "safefile.h"
+
+#include "controls.h"
+#include "temp_dir.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The seam's behaviour for one save: fail or die once `limit` bytes are written,
+// or at fsync, or before or after the rename.
+enum class Fault { NONE, WRITE_FAILS, WRITE_DIES, WRITE_ZERO, ONE_BYTE_WRITES, FSYNC_FAILS, FSYNC_DIES,
+                   RENAME_FAILS, DIES_BEFORE_RENAME, DIES_AFTER_RENAME };
+Fault fault = Fault::NONE;
+size_t limit = 0;
+size_t written = 0;
+bool in_target_file = false;  // the seam saw the temporary file being written
+
+ssize_t seam_write(int fd, const void *buf, size_t count)
+{
+    if (fault == Fault::NONE)
+        return ::write(fd, buf, count);
+    in_target_file = true;
+    if (fault == Fault::ONE_BYTE_WRITES)
+        return ::write(fd, buf, count > 0 ? 1 : 0);
+    if (fault == Fault::WRITE_ZERO)
+        return 0;
+    if (fault == Fault::WRITE_FAILS || fault == Fault::WRITE_DIES) {
+        if (written + count > limit) {
+            size_t part = limit - written;
+            if (part > 0)
+                written += static_cast<size_t>(::write(fd, buf, part));
+            if (fault == Fault::WRITE_DIES)
+                raise(SIGKILL);
+            if (part > 0)
+                return static_cast<ssize_t>(part);
+            errno = ENOSPC;
+            return -1;
+        }
+    }
+    ssize_t n = ::write(fd, buf, count);
+    if (n > 0)
+        written += static_cast<size_t>(n);
+    return n;
+}
+
+int seam_fsync(int fd)
+{
+    if (fault == Fault::FSYNC_DIES)
+        raise(SIGKILL);
+    if (fault == Fault::FSYNC_FAILS) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+int seam_rename(const char *from, const char *to)
+{
+    if (fault == Fault::RENAME_FAILS) {
+        errno = EXDEV;
+        return -1;
+    }
+    if (fault == Fault::DIES_BEFORE_RENAME)
+        raise(SIGKILL);
+    int r = ::rename(from, to);
+    if (fault == Fault::DIES_AFTER_RENAME)
+        raise(SIGKILL);
+    return r;
+}
+
+void arm(Fault f, size_t at = 0)
+{
+    fault = f;
+    limit = at;
+    written = 0;
+    in_target_file = false;
+    static const SAFEFILE_OPS seam = {seam_write, seam_fsync, seam_rename};
+    SAFEFILE_set_ops(&seam);
+}
+
+const char OLD_CFG[] =
+    "[screen]\n"
+    "width = 800\n"
+    "\n"
+    "[controls]\n"
+    "Player1_Type = Keyboard\n"
+    "Player1_Up = Q\n";
+
+class SafeFileTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        SAFEFILE_set_ops(nullptr);
+        fault = Fault::NONE;
+        set_config_data("", 0);
+    }
+    // Saves player 1's default keys; what the file holds after a save that went through.
+    static int save_defaults()
+    {
+        INPUT *input = create_input(INPUT_TYPE_KEYBOARD);
+        get_default_player_config(1, input);
+        int r = save_player_config(1, input);
+        destroy_input(&input);
+        return r;
+    }
+    std::string new_cfg()
+    {
+        ScopedTempDir::write("ruvo.cfg", OLD_CFG);
+        EXPECT_EQ(save_defaults(), 0);
+        std::string text = ScopedTempDir::read("ruvo.cfg");
+        ScopedTempDir::write("ruvo.cfg", OLD_CFG);
+        return text;
+    }
+    ScopedTempDir dir;
+};
+
+TEST_F(SafeFileTest, WriteReplacesTheWholeFileAndKeepsItsPermissions)
+{
+    ScopedTempDir::write("scores", "an old and rather longer content\n");
+    ASSERT_EQ(chmod("scores", 0640), 0);
+    const std::string bytes("new\0bytes\n", 10);
+    ASSERT_EQ(SAFEFILE_write("scores", bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(ScopedTempDir::read("scores"), bytes);
+    struct stat st;
+    ASSERT_EQ(stat("scores", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"scores"});
+
+    ASSERT_EQ(SAFEFILE_write("created", "", 0), 0);
+    EXPECT_EQ(ScopedTempDir::read("created"), "");
+    EXPECT_EQ(SAFEFILE_write("no/such/dir/file", "x", 1), -1);
+    EXPECT_EQ(SAFEFILE_write(nullptr, "x", 1), -1);
+}
+
+TEST_F(SafeFileTest, AWriteFailingAtAnyByteLeavesTheOldFileAndNoTemporary)
+{
+    const std::string fresh = new_cfg();
+    ASSERT_NE(fresh, OLD_CFG);
+    for (size_t at = 0; at < fresh.size(); at++) {
+        SCOPED_TRACE(at);
+        arm(Fault::WRITE_FAILS, at);
+        EXPECT_EQ(save_defaults(), -1);
+        EXPECT_TRUE(in_target_file);
+        EXPECT_EQ(ScopedTempDir::read("ruvo.cfg"), OLD_CFG);
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"ruvo.cfg"});
+        // The library holds the old file again, not the bindings that were not saved.
+        EXPECT_STREQ(get_config_string("controls", "Player1_Up", ""), "Q");
+    }
+}
+
+TEST_F(SafeFileTest, OtherFailuresAreReportedAndShortWritesAreCompleted)
+{
+    const std::string fresh = new_cfg();
+    struct Case {
+        Fault fault;
+        int result;
+    };
+    const Case cases[] = {
+        {Fault::WRITE_ZERO, -1},
+        {Fault::FSYNC_FAILS, -1},
+        {Fault::RENAME_FAILS, -1},
+        {Fault::ONE_BYTE_WRITES, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fault));
+        ScopedTempDir::write("ruvo.cfg", OLD_CFG);
+        arm(c.fault);
+        EXPECT_EQ(save_defaults(), c.result);
+        EXPECT_EQ(ScopedTempDir::read("ruvo.cfg"), c.result == 0 ? fresh : std::string(OLD_CFG));
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"ruvo.cfg"});
+    }
+}
+
+TEST_F(SafeFileTest, AKilledSaveLeavesTheOldOrTheNewFileWhole)
+{
+    const std::string fresh = new_cfg();
+    struct Point {
+        Fault fault;
+        size_t at;
+        bool new_file;
+    };
+    std::vector<Point> points;
+    for (size_t at = 0; at < fresh.size(); at += 7)
+        points.push_back({Fault::WRITE_DIES, at, false});
+    points.push_back({Fault::WRITE_DIES, fresh.size() - 1, false});
+    points.push_back({Fault::FSYNC_DIES, 0, false});
+    points.push_back({Fault::DIES_BEFORE_RENAME, 0, false});
+    points.push_back({Fault::DIES_AFTER_RENAME, 0, true});
+
+    for (const Point &p : points) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(p.fault) << " at " << p.at);
+        for (const std::string &name : dir.files())
+            std::remove(name.c_str());
+        ScopedTempDir::write("ruvo.cfg", OLD_CFG);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            arm(p.fault, p.at);
+            save_defaults();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child reached its kill point";
+        EXPECT_EQ(ScopedTempDir::read("ruvo.cfg"), p.new_file ? fresh : std::string(OLD_CFG));
+    }
+}
+
+// A real failure without the seam: the limit cuts the library's own writing in
+// memory as well as the temporary file, and neither may pass for the new file.
+TEST_F(SafeFileTest, AFileSizeLimitIsAFailureNotACutFile)
+{
+    ScopedTempDir::write("ruvo.cfg", OLD_CFG);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = {sizeof OLD_CFG + 20, sizeof OLD_CFG + 20};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        _exit(save_defaults() == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported its failure";
+    EXPECT_EQ(ScopedTempDir::read("ruvo.cfg"), OLD_CFG);
+}
+
+TEST_F(SafeFileTest, TheBytesAreTheLibrarysOwnWriting)
+{
+    struct Case {
+        const char *name;
+        bool exists;
+        const char *start;
+        std::vector<SAFEFILE_CONFIG_VALUE> values;
+    };
+    const char *odd =
+        "; comment line\n  \nglobal=1\n[screen]\nwidth=800   \n  height   =   600 ; trailing\n\n"
+        "[controls]\nPlayer2_Up = W\nPlayer2_Down\t=\tS\r\nweird line without equals\n[empty]\n";
+    const std::string long_lines =
+        "[controls]\nlong = " + std::string(3000, 'a') + "\n" + std::string(700, 'b') + " = 1\n";
+    const Case cases[] = {
+        {"no file", false, "", {{"controls", "Player1_Up", "        UP"}}},
+        {"empty file", true, "", {{"controls", "Player1_Up", "        UP"}, {"controls", "Player1_Fire", "  RCONTROL"}}},
+        {"odd spacing, comments and line ends", true, odd,
+         {{"controls", "Player1_Up", "        UP"}, {"controls", "Player2_Up", nullptr}, {"[scores]", "Name0", "Ann"}}},
+        {"replacing and removing", true, OLD_CFG,
+         {{"controls", "Player1_Up", "         W"}, {"controls", "Player1_Type", nullptr}, {nullptr, "top", "1"}}},
+        {"no change", true, OLD_CFG, {}},
+        {"lines the library does not read back as it wrote them", true,
+         "#hash = 1\n[#sec]\nx = 1\n[ b ]\n[]\nk=v\n[a]\n[a]\nx =\n=\n = y\n[unterminated\nk = v\\\nmore\n"
+         "[controls]\nPlayer1_Up = Q\nPlayer1_Up = W\n[controls]\nPlayer1_Up = E\n",
+         {{"controls", "Player1_Up", "        UP"}}},
+        {"long lines", true, long_lines.c_str(), {{"controls", "Player1_Up", "        UP"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove("library.cfg");
+        std::remove("ours.cfg");
+        if (c.exists) {
+            ScopedTempDir::write("library.cfg", c.start);
+            ScopedTempDir::write("ours.cfg", c.start);
+        }
+        set_config_file("library.cfg");
+        for (const SAFEFILE_CONFIG_VALUE &v : c.values)
+            set_config_string(v.section, v.name, v.value);
+        flush_config_file();
+        set_config_data("", 0);
+
+        ASSERT_EQ(SAFEFILE_set_config_strings("ours.cfg", c.values.data(), static_cast<int>(c.values.size())), 0);
+        EXPECT_EQ(ScopedTempDir::read("ours.cfg"), ScopedTempDir::read("library.cfg"));
+    }
+}
+
+TEST_F(SafeFileTest, AnotherFileBetweenPushAndPopLeavesTheControlsSelected)
+{
+    ScopedTempDir::write("ruvo.cfg", OLD_CFG);
+    ASSERT_EQ(mkdir("data", 0755), 0);
+    set_config_file("ruvo.cfg");
+    push_config_state();
+    const SAFEFILE_CONFIG_VALUE scores[] = {{"[scores]", "Name0", "Ann"}, {"[scores]", "Score0", "1200"}};
+    EXPECT_EQ(SAFEFILE_set_config_strings("data/ruvo.hsc", scores, 2), 0);
+    EXPECT_EQ(get_config_int("[scores]", "Score0", 0), 1200);
+    pop_config_state();
+    EXPECT_STREQ(get_config_string("controls", "Player1_Up", ""), "Q");
+    EXPECT_EQ(ScopedTempDir::read("data/ruvo.hsc"), "[scores]\nName0 = Ann\nScore0 = 1200\n");
+    EXPECT_EQ(ScopedTempDir::read("ruvo.cfg"), OLD_CFG);
+    std::remove("data/ruvo.hsc");
+    rmdir("data");
+}
+
+}  // namespace
