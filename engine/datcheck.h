@@ -32,6 +32,9 @@ enum {
 #define DATCHECK_MAX_BYTES (64L * 1024 * 1024) // longest stream accepted (after unpacking)
 #define DATCHECK_MAX_DEPTH 16                // deepest nesting of datafiles accepted
 
+// `filename` always names a file on disk: a weapon file's "file#object" is split
+// by its caller, since the packfile layer would read "#" as an object path.
+
 // Checks `filename` before load_datafile: the whole file must pass the walk and
 // its root must hold at least `count` objects, object i of type `types[i]`
 // unless that is DATCHECK_ANY (`types` may be NULL: count only).
