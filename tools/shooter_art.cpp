@@ -144,13 +144,13 @@ BITMAP *ship(Rgb hull, Rgb trim)
             const float fw = std::max(0.8f, std::min(4.6f, (py - 2) * 0.36f + 0.6f));
             const float u = std::clamp((px - 16) / fw, -1.0f, 1.0f);
             const float cyl = 0.42f + 0.58f * std::max(0.0f, -0.55f * u + 0.8f * std::sqrt(1 - u * u));
-            const float spec = std::pow(std::max(0.0f, 1 - std::fabs(u + 0.4f) * 2.5f), 2.0f);
+            const float shine = std::pow(std::max(0.0f, 1 - std::fabs(u + 0.4f) * 2.5f), 2.0f);
             const float ax = std::fabs(px - 16);
             const float lead = 12 + (ax - 3) * 0.95f;
             const float side = px < 16 ? 1.0f : 0.7f;
             Rgb c;
             switch (best) {
-            case HULL: c = mix(scale(mix(hull, {235, 235, 245}, 0.45f), cyl), {255, 255, 255}, 0.6f * spec); break;
+            case HULL: c = mix(scale(mix(hull, {235, 235, 245}, 0.45f), cyl), {255, 255, 255}, 0.6f * shine); break;
             case WING:
                 if (py - lead < 1.6f)
                     c = scale(trim, side);  // leading-edge stripe
