@@ -9,8 +9,12 @@
 
 #include "data.h"
 #include "drs.h"
+#include "effect.h"
 #include "gfx.h"
 #include "gtime.h"
+#include "particle.h"
+#include "player.h"
+#include "star.h"
 #include "startup.h"
 
 // Starts the library in 8-bit text mode: in UTF-8 mode its config reader
@@ -56,6 +60,13 @@ int main(int argc, char **argv)
     int loaded = LoadData();
     if (loaded != 0)
         return loaded;
+
+    // The 10 ms tasks of the engine and the players, registered in this order
+    // so that every poll moves the particles before anything reads them.
+    install_particle();
+    install_effects();
+    install_star();
+    install_player();
 
     DRS_exit();
     UnloadData();
