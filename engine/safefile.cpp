@@ -137,6 +137,10 @@ bool render_config(const char *path, const SAFEFILE_CONFIG_VALUE *values, int co
             if (!ok)
                 errno = EIO;
         }
+        // The library must not keep a name that a later file may take.
+        int kept = errno;
+        set_config_data("", 0);
+        errno = kept;
     }
     int saved = errno;
     close(fd);
@@ -199,6 +203,9 @@ int SAFEFILE_set_config_strings(const char *path, const SAFEFILE_CONFIG_VALUE *v
         errno = EINVAL;
         return -1;
     }
+    // Pending changes of the selected file go out first (the library writes
+    // them), so the content read next already holds them.
+    set_config_file(path);
     std::string content;
     int result = -1;
     if (render_config(path, values, count, &content))

@@ -22,10 +22,12 @@ InputPtr make_input(int type)
     return InputPtr(create_input(type));
 }
 
+// The text get_input_name writes into a buffer of exactly len + 1 bytes, on
+// the heap so that the sanitizer build catches a write past it.
 std::string name_of(INPUT *input, int controls, int len)
 {
-    std::string buf(static_cast<size_t>(len) + 1, '#');
-    const char *text = get_input_name(input, controls, &buf[0], len);
+    std::unique_ptr<char[]> buf(new char[static_cast<size_t>(len) + 1]);
+    const char *text = get_input_name(input, controls, buf.get(), len);
     return text ? std::string(text) : std::string("<NULL>");
 }
 

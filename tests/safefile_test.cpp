@@ -286,6 +286,19 @@ TEST_F(SafeFileTest, TheBytesAreTheLibrarysOwnWriting)
     }
 }
 
+TEST_F(SafeFileTest, ChangesPendingInTheLibraryAreKept)
+{
+    ScopedTempDir::write("ruvo.cfg", OLD_CFG);
+    set_config_file("ruvo.cfg");
+    set_config_int("[screen]", "height", 600);  // not yet written by the library
+    const SAFEFILE_CONFIG_VALUE up[] = {{"controls", "Player1_Up", "         W"}};
+    ASSERT_EQ(SAFEFILE_set_config_strings("ruvo.cfg", up, 1), 0);
+    EXPECT_EQ(get_config_int("[screen]", "height", 0), 600);
+    EXPECT_EQ(ScopedTempDir::read("ruvo.cfg"),
+              "[screen]\nwidth = 800\nheight = 600\n\n[controls]\nPlayer1_Type = Keyboard\n"
+              "Player1_Up =          W\n");
+}
+
 TEST_F(SafeFileTest, AnotherFileBetweenPushAndPopLeavesTheControlsSelected)
 {
     ScopedTempDir::write("ruvo.cfg", OLD_CFG);
