@@ -13,6 +13,7 @@
 #include "input.h"
 #include "particle.h"
 #include "player.h"
+#include "temp_dir.h"
 #include "weapon.h"
 
 namespace {
@@ -627,20 +628,32 @@ TEST_F(PlayerTest, ControlFunctionsReadTheirOwnBinding)
     }
 }
 
-TEST_F(PlayerTest, LoadingBindingsReplacesThemAndOnlyTwoPlayersHaveAny)
+// Index 0 and 1 take configuration players 1 and 2: without "ruvo.cfg" those
+// are their default keys. Every other index leaves the ship unsteerable.
+TEST_F(PlayerTest, LoadingBindingsTakesTheConfiguredPlayerAndReplacesThem)
 {
+    ScopedTempDir dir;
+    struct Case {
+        int index;
+        int up, fire;  // scancodes, 0 for no bindings
+    };
+    const Case cases[] = {{0, KEY_UP, KEY_RCONTROL}, {1, KEY_W, KEY_LCONTROL}, {2, 0, 0}, {-1, 0, 0}, {0, KEY_UP, KEY_RCONTROL}};
     PLAYER *p = create_player();
-    load_player_input(p, 0);
-    EXPECT_NE(p->input, nullptr);
-    load_player_input(p, 1);
-    EXPECT_NE(p->input, nullptr);
-    for (int index : {2, -1}) {
-        SCOPED_TRACE(index);
-        load_player_input(p, index);
-        EXPECT_EQ(p->input, nullptr);
-        key[KEY_UP] = key[KEY_W] = key[KEY_RCONTROL] = 1;
-        EXPECT_EQ(player_get_input_up(p), 0);
-        EXPECT_EQ(player_get_input_fire(p), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        load_player_input(p, c.index);
+        if (c.up == 0) {
+            EXPECT_EQ(p->input, nullptr);
+            key[KEY_UP] = key[KEY_W] = key[KEY_RCONTROL] = key[KEY_LCONTROL] = 1;
+            EXPECT_EQ(player_get_input_up(p), 0);
+            EXPECT_EQ(player_get_input_fire(p), 0);
+            std::memset(const_cast<char *>(key), 0, KEY_MAX);
+            continue;
+        }
+        ASSERT_NE(p->input, nullptr);
+        EXPECT_EQ(get_input_type(p->input), INPUT_TYPE_KEYBOARD);
+        EXPECT_EQ(get_input_key(p->input, INPUT_UP), c.up);
+        EXPECT_EQ(get_input_key(p->input, INPUT_FIRE), c.fire);
     }
 }
 
