@@ -2,6 +2,9 @@
 #include "asteroid.h"
 
 #include <cstdlib>
+#include <cstring>
+
+static ASTEROID_REALLOC record_realloc = std::realloc;
 
 static int clamp_0_3(int v)
 {
@@ -14,9 +17,10 @@ static int clamp_0_3(int v)
 
 ASTEROID *create_asteroid(int type, int size)
 {
-    ASTEROID *a = static_cast<ASTEROID *>(std::calloc(1, sizeof(ASTEROID)));
+    ASTEROID *a = static_cast<ASTEROID *>(record_realloc(nullptr, sizeof(ASTEROID)));
     if (!a)
         return nullptr;
+    std::memset(a, 0, sizeof(ASTEROID));
     a->particle = create_particle();
     if (!a->particle) {
         std::free(a);
@@ -62,4 +66,9 @@ void destroy_asteroid(ASTEROID *asteroid)
     if (asteroid->particle)
         destroy_particle(asteroid->particle);
     std::free(asteroid);
+}
+
+void set_asteroid_realloc(ASTEROID_REALLOC fn)
+{
+    record_realloc = fn ? fn : std::realloc;
 }

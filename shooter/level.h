@@ -11,6 +11,8 @@
 
 #include <allegro.h>
 
+#include <cstddef>
+
 #include "asteroid.h"
 #include "particle.h"
 
@@ -40,8 +42,12 @@ extern GAME Game;
 // (num_asteroids 0) and nothing else changes. level_complete_timer is never
 // touched here.
 void InitLevel(int n);
-// Creates n fading dust particles around `at` (skipping those that can't be
-// made) and returns n.
+// Test seam: the allocator of InitLevel's asteroid array, called as
+// realloc(NULL, size) with size > 0. NULL restores realloc.
+typedef void *(*LEVEL_REALLOC)(void *block, std::size_t size);
+void set_level_realloc(LEVEL_REALLOC fn);
+// Creates n fading dust particles around `at`, which must not be NULL
+// (skipping those that can't be made), and returns n.
 int DustBlast(PARTICLE *at, int n);
 // 1 when the two particles touch on the wrapping field, else 0. A NULL image
 // stands for the particle's current collision image; 0 for a NULL particle

@@ -6,32 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 #include "particle.h"
+#include "rand_script.h"
 
 namespace {
-
-// The next n values rand() will give after srand(seed); the generator is
-// seeded again so that the code under test draws the same values.
-std::vector<int> script_rand(unsigned seed, int n)
-{
-    std::srand(seed);
-    std::vector<int> draws;
-    for (int i = 0; i < n; i++)
-        draws.push_back(std::rand());
-    std::srand(seed);
-    return draws;
-}
-
-// The first seed whose seven draws satisfy the test.
-unsigned seed_where(const std::function<bool(const std::vector<int> &)> &test)
-{
-    for (unsigned seed = 1;; seed++)
-        if (test(script_rand(seed, 7)))
-            return seed;
-}
 
 class AsteroidTest : public ::testing::Test {
 protected:
@@ -111,7 +91,7 @@ TEST_F(AsteroidTest, VelocityStopsShortOfThePositiveLimit)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const unsigned seed =
-            seed_where([&](const std::vector<int> &r) { return r[c.draw] % c.modulus == c.residue; });
+            seed_where(7, [&](const std::vector<int> &r) { return r[c.draw] % c.modulus == c.residue; });
         std::srand(seed);
         ASTEROID *a = make(0, 0);
         ASSERT_NE(a, nullptr);
