@@ -23,15 +23,17 @@ static int row_cuts = 0;               // some entry of row_limit is below scree
 // The sweep's scratch space, one block carved into these arrays by DRS_init.
 static void *scratch = NULL;
 static int mask_words = 0;         // 64-column words per bit row
-static uint64_t *band_mask = NULL; // screen_h bit rows of mask_words words
+static uint64_t *band_mask = NULL; // screen_h bit rows of mask_words words, kept 0
 static DRS_SPAN *spans = NULL;     // screen_w entries: the spans of one band
 static DRS_SPAN *open_spans = NULL; // screen_w entries: paints still growing
 static int *open_tops = NULL;       //   and the row each one starts at
 static DRS_SPAN *next_spans = NULL; // the same two, being rebuilt
 static int *next_tops = NULL;
-static int *band_of_row = NULL;         // screen_h entries
+static int *band_of_row = NULL;         // screen_h + 1 entries
 static int *band_top = NULL;            // screen_h + 1 entries
-static unsigned char *band_edge = NULL; // screen_h + 1 entries, kept all 0
+static int *band_lo = NULL;             // screen_h entries: the first and
+static int *band_hi = NULL;             //   last word of a band holding bits
+static unsigned char *band_edge = NULL; // screen_h + 9 entries, kept all 0
 static unsigned char *band_cut = NULL;  // screen_h entries: no paint continues
                                         //   into the band from above
 static int capacity = 0;               // rectangles per list
@@ -132,8 +134,8 @@ static void *alloc_scratch(void)
     mask_words = (screen_w + 63) / 64;
     size_t masks = sizeof(uint64_t) * (size_t)mask_words * h;
     size_t span_arrays = sizeof(DRS_SPAN) * w * 3;
-    size_t ints = sizeof(int) * (w * 2 + h + h + 1);
-    unsigned char *block = (unsigned char *)calloc(1, masks + span_arrays + ints + h + 1 + h);
+    size_t ints = sizeof(int) * (w * 2 + (h + 1) * 2 + h * 2);
+    unsigned char *block = (unsigned char *)calloc(1, masks + span_arrays + ints + h + 9 + h);
     if (!block)
         return NULL;
     unsigned char *at = block;
@@ -146,10 +148,12 @@ static void *alloc_scratch(void)
     open_tops = (int *)at;
     next_tops = open_tops + w;
     band_of_row = next_tops + w;
-    band_top = band_of_row + h;
+    band_top = band_of_row + h + 1;
+    band_lo = band_top + h + 1;
+    band_hi = band_lo + h;
     at += ints;
     band_edge = at;
-    band_cut = band_edge + h + 1;
+    band_cut = band_edge + h + 9;
     return block;
 }
 
@@ -237,8 +241,9 @@ static void paint(int mode, int x0, int x1, int top, int bottom)
 // Cuts the clipped rows of the list into bands: a new band starts at every
 // rectangle's first row, after its last row, and (copying to the screen) at
 // every row whose line address is not above the one before, so that no paint
-// to the screen crosses such a row. Returns the number of bands in the range
-// of rows [first_row, last_row) the rectangles cover.
+// to the screen crosses such a row. Returns the number of bands, which cover
+// the rows from *first_row down to the last row any rectangle covers.
+// band_of_row is set only at the rows where bands start, and at that last row.
 static int cut_bands(const DRS_RECT *list, int count, int mode, int *first_row)
 {
     int ymin = screen_h, ymax = 0;
@@ -250,29 +255,41 @@ static int cut_bands(const DRS_RECT *list, int count, int mode, int *first_row)
         ymin = y0 < ymin ? y0 : ymin;
         ymax = y1 > ymax ? y1 : ymax;
     }
-    int bands = 0;
-    // Without branches: the entries past the last band are overwritten by the
-    // next band or by the end row below.
-    int check_cuts = mode == SWEEP_COPY && row_cuts;
-    for (int y = ymin; y < ymax; y++) {
-        int cut = check_cuts && y > 0 && row_limit[y - 1] == y;
-        band_top[bands] = y;
-        band_cut[bands] = (unsigned char)cut;
-        bands += band_edge[y] | cut;
-        band_edge[y] = 0;
-        band_of_row[y] = bands - 1;
-    }
     band_edge[ymax] = 0;
+    if (mode == SWEEP_COPY && row_cuts)
+        for (int y = ymin + 1; y < ymax; y++)
+            if (row_limit[y - 1] == y)
+                band_edge[y] |= 2;
+    // Rows without an edge are skipped eight at a time (the array has room
+    // for a whole word past its end).
+    int bands = 0;
+    for (int y = ymin; y < ymax;) {
+        uint64_t word;
+        memcpy(&word, band_edge + y, sizeof word);
+        if (!word) {
+            y += 8;
+            continue;
+        }
+        y += __builtin_ctzll(word) >> 3;
+        if (y >= ymax)
+            break;
+        band_top[bands] = y;
+        band_cut[bands] = band_edge[y] >> 1;
+        band_lo[bands] = mask_words;
+        band_hi[bands] = -1;
+        band_of_row[y] = bands++;
+        band_edge[y++] = 0;
+    }
     band_top[bands] = ymax;
+    band_of_row[ymax] = bands;
     *first_row = ymin;
     return bands;
 }
 
 // Sets the clipped columns of every rectangle in the bit row of each band it
-// covers.
-static void fill_band_masks(const DRS_RECT *list, int count, int bands)
+// covers, and widens each band's range of words that hold bits.
+static void fill_band_masks(const DRS_RECT *list, int count)
 {
-    memset(band_mask, 0, sizeof(uint64_t) * (size_t)mask_words * (size_t)bands);
     for (const DRS_RECT *r = list; r < list + count; r++) {
         int x0 = r->x > 0 ? r->x : 0;
         int x1 = r->x + r->w < screen_w ? r->x + r->w : screen_w;
@@ -281,30 +298,39 @@ static void fill_band_masks(const DRS_RECT *list, int count, int bands)
         int w0 = x0 >> 6, w1 = (x1 - 1) >> 6;
         uint64_t m0 = ~0ULL << (x0 & 63);
         uint64_t m1 = ~0ULL >> (63 - ((x1 - 1) & 63));
-        if (w0 == w1)
-            m0 &= m1;
-        uint64_t *row = band_mask + (size_t)band_of_row[y0] * (size_t)mask_words;
-        uint64_t *last = band_mask + (size_t)band_of_row[y1 - 1] * (size_t)mask_words;
-        for (; row <= last; row += mask_words) {
-            row[w0] |= m0;
-            if (w1 > w0) {
-                for (int w = w0 + 1; w < w1; w++)
-                    row[w] = ~0ULL;
-                row[w1] |= m1;
+        int b = band_of_row[y0], last = band_of_row[y1] - 1;
+        uint64_t *row = band_mask + (size_t)b * (size_t)mask_words;
+        if (w0 == w1) {
+            for (; b <= last; b++, row += mask_words) {
+                row[w0] |= m0 & m1;
+                band_lo[b] = w0 < band_lo[b] ? w0 : band_lo[b];
+                band_hi[b] = w1 > band_hi[b] ? w1 : band_hi[b];
             }
+            continue;
+        }
+        for (; b <= last; b++, row += mask_words) {
+            row[w0] |= m0;
+            for (int w = w0 + 1; w < w1; w++)
+                row[w] = ~0ULL;
+            row[w1] |= m1;
+            band_lo[b] = w0 < band_lo[b] ? w0 : band_lo[b];
+            band_hi[b] = w1 > band_hi[b] ? w1 : band_hi[b];
         }
     }
 }
 
-// The runs of set bits of one band's row: its disjoint spans, left to right,
-// at least one column apart (touching marks fall into one run). Each set bit
-// of v ^ (v << 1) is a column where a run starts or ends.
-static int band_spans(const uint64_t *row)
+// The runs of set bits of band b's row: its disjoint spans, left to right, at
+// least one column apart (touching marks fall into one run). Each set bit of
+// v ^ (v << 1) is a column where a run starts or ends. The row is cleared on
+// the way, so every bit row is blank again when the sweep ends.
+static int band_spans(int b)
 {
+    uint64_t *row = band_mask + (size_t)b * (size_t)mask_words;
     int n = 0, inside = 0, start = 0;
     uint64_t carry = 0;
-    for (int w = 0; w < mask_words; w++) {
+    for (int w = band_lo[b]; w <= band_hi[b]; w++) {
         uint64_t v = row[w];
+        row[w] = 0;
         uint64_t edges = v ^ ((v << 1) | carry);
         carry = v >> 63;
         while (edges) {
@@ -321,7 +347,7 @@ static int band_spans(const uint64_t *row)
     }
     if (inside) {
         spans[n].x0 = start;
-        spans[n++].x1 = mask_words * 64;
+        spans[n++].x1 = (band_hi[b] + 1) * 64;
     }
     return n;
 }
@@ -339,12 +365,12 @@ static void sweep(const DRS_RECT *list, int count, int mode)
         return;
     int first_row;
     int bands = cut_bands(list, count, mode, &first_row);
-    fill_band_masks(list, count, bands);
+    fill_band_masks(list, count);
     int open_count = 0;
     int previous_bottom = first_row;
     for (int b = 0; b < bands; b++) {
         int top = band_top[b], bottom = band_top[b + 1];
-        int n = band_spans(band_mask + (size_t)b * (size_t)mask_words);
+        int n = band_spans(b);
         // Carry each open paint whose columns recur in this band; finish the rest.
         int next_count = 0, i = 0;
         int carry = !band_cut[b];

@@ -319,41 +319,72 @@ TEST_F(DrsTest, MarksBecomeMergedSpans)
     }
 }
 
-TEST_F(DrsTest, BottomUpScreenIsCopiedInOneRowBands)
+struct RowOrderCase {
+    const char *name;
+    int (*memory_row)(int y, int h); // which row of memory holds screen row y
+    std::vector<Paint> copies;       // what and dest unused
+};
+
+// A copy to the screen never spans two rows whose line addresses do not rise;
+// the work bitmap's own rows rise, so repainting is not cut.
+TEST_F(DrsTest, ScreenRowsOutOfOrderCutTheCopies)
 {
     const int W = 32, H = 24;
-    scr = create_bitmap(W, H);
-    std::vector<unsigned char *> rows(scr->line, scr->line + H);
-    for (int y = 0; y < H; y++)
-        scr->line[y] = rows[H - 1 - y];
-    install_seam(0);
-    ASSERT_EQ(DRS_init(100, nullptr, 0), 0);
-    DRS_start_frame();
-    DRS_update_screen();
+    const std::vector<Mark> marks = {{2, 3, 10, 8}, {6, 6, 20, 12}};
+    std::vector<Paint> one_row_bands;
+    for (int y = 3; y < 18; y++) {
+        int x0 = y < 6 ? 2 : y < 11 ? 2 : 6, x1 = y < 6 ? 12 : 26;
+        one_row_bands.push_back({0, nullptr, x0, y, x1 - x0, 1});
+    }
+    const RowOrderCase cases[] = {
+        {"bottom-up", [](int y, int h) { return h - 1 - y; }, one_row_bands},
+        {"lower half first", [](int y, int h) { return (y + h / 2) % h; },
+         {{0, nullptr, 2, 3, 10, 3}, {0, nullptr, 2, 6, 24, 5}, {0, nullptr, 6, 11, 20, 1},
+          {0, nullptr, 6, 12, 20, 6}}},
+    };
+    for (const RowOrderCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        scr = create_bitmap(W, H);
+        std::vector<unsigned char *> rows(scr->line, scr->line + H);
+        for (int y = 0; y < H; y++)
+            scr->line[y] = rows[c.memory_row(y, H)];
+        install_seam(0);
+        ASSERT_EQ(DRS_init(100, nullptr, 0), 0);
+        DRS_start_frame();
+        DRS_update_screen();
 
-    std::vector<Mark> marks = {{2, 3, 10, 8}, {6, 6, 20, 12}};
-    clear_to_color(scr, SCREEN_PIXEL);
-    DRS_start_frame();
-    clear_to_color(DRS_work, WORK_PIXEL);
-    add(marks);
-    paints.clear();
-    DRS_update_screen();
-    std::vector<Paint> ps = paints_to(scr);
-    ASSERT_FALSE(ps.empty());
-    for (const Paint &p : ps)
-        EXPECT_EQ(p.h, 1) << "band at row " << p.y;
-    std::vector<int> in = reference(marks, W, H);
-    EXPECT_EQ(coverage(scr), in);
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++)
-            ASSERT_EQ(getpixel(scr, x, y), in[y * W + x] ? WORK_PIXEL : SCREEN_PIXEL) << x << "," << y;
-    // Repainting the work bitmap is not limited: its rows lie top-down.
-    paints.clear();
-    DRS_start_frame();
-    EXPECT_EQ(paints_to(DRS_work).size(), 3u);
+        clear_to_color(scr, SCREEN_PIXEL);
+        DRS_start_frame();
+        clear_to_color(DRS_work, WORK_PIXEL);
+        add(marks);
+        paints.clear();
+        DRS_update_screen();
+        std::vector<Paint> ps = paints_to(scr);
+        std::sort(ps.begin(), ps.end(), [](const Paint &a, const Paint &b) {
+            return a.y != b.y ? a.y < b.y : a.x < b.x;
+        });
+        ASSERT_EQ(ps.size(), c.copies.size());
+        for (size_t i = 0; i < ps.size(); i++) {
+            EXPECT_EQ(ps[i].x, c.copies[i].x) << "copy " << i;
+            EXPECT_EQ(ps[i].y, c.copies[i].y) << "copy " << i;
+            EXPECT_EQ(ps[i].w, c.copies[i].w) << "copy " << i;
+            EXPECT_EQ(ps[i].h, c.copies[i].h) << "copy " << i;
+        }
+        std::vector<int> in = reference(marks, W, H);
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++)
+                ASSERT_EQ(getpixel(scr, x, y), in[y * W + x] ? WORK_PIXEL : SCREEN_PIXEL) << x << "," << y;
+        paints.clear();
+        DRS_start_frame();
+        EXPECT_EQ(paints_to(DRS_work).size(), 3u);
 
-    for (int y = 0; y < H; y++)
-        scr->line[y] = rows[y];
+        for (int y = 0; y < H; y++)
+            scr->line[y] = rows[y];
+        DRS_exit();
+        DRS_set_seam(nullptr);
+        destroy_bitmap(scr);
+        scr = nullptr;
+    }
 }
 
 TEST_F(DrsTest, FullListFallsBackToOneFullCopyThenPartialAgain)
