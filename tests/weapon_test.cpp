@@ -1,0 +1,486 @@
+// Weapons: the weapon-file reader as a table of small files, images and sounds
+// named as files or "datafile#object", the palette during the read, firing
+// (the worked example and the slot rules) and the accessors.
+#include "weapon.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "data.h"
+#include "data_fixture.h"
+#include "datwriter.h"
+
+namespace {
+
+struct Case {
+    const char *what;
+    std::string text;
+    std::function<void(WEAPON *)> check;  // NULL: the file gives no weapon
+};
+
+void run_cases(const Case *cases, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.what);
+        write_file("data/test.wpn", c.text);
+        WEAPON *w = load_weapon("data/test.wpn");
+        if (!c.check) {
+            EXPECT_EQ(w, nullptr);
+        } else {
+            ASSERT_NE(w, nullptr);
+            c.check(w);
+        }
+        destroy_weapon(w);
+    }
+}
+
+CANNON *only_cannon(WEAPON *w)
+{
+    EXPECT_EQ(w->num_cannons, 1);
+    return w->num_cannons > 0 ? w->cannons[0] : nullptr;
+}
+
+TEST(LoadWeapon, Sections)
+{
+    ScratchDir dir;
+    const Case cases[] = {
+        {"two [Weapon] sections give the second",
+         "[Weapon]\nShotDelay=5\nAmmo=4\n[Cannon]\nLife=3\n[Weapon]\nCoord=1.5 -2\n[Cannon]\nLife=7\n",
+         [](WEAPON *w) {
+             EXPECT_EQ(w->shot_delay, 0);
+             EXPECT_EQ(w->ammo, 0);
+             EXPECT_FLOAT_EQ(w->coord_x, 1.5f);
+             EXPECT_FLOAT_EQ(w->coord_y, -2.0f);
+             CANNON *c = only_cannon(w);
+             ASSERT_NE(c, nullptr);
+             EXPECT_EQ(c->life, 7);
+             EXPECT_FLOAT_EQ(c->coord_x, 0.0f);
+         }},
+        {"lines before [Weapon] change nothing",
+         "Ammo=5\n[Cannon]\nLife=3\nCoord=4 4\n[Weapon]\n",
+         [](WEAPON *w) {
+             EXPECT_EQ(w->ammo, 0);
+             EXPECT_EQ(w->num_cannons, 0);
+             EXPECT_FLOAT_EQ(w->coord_x, 0.0f);
+         }},
+        {"no [Weapon] line", "[Cannon]\nAmmo=5\n", nullptr},
+        {"section line with a trailing blank", "[Weapon] \nAmmo=5\n", nullptr},
+        {"section line in other letter case", "[weapon]\nAmmo=5\n", nullptr},
+        {"[Cannon] with a trailing blank is no cannon", "[Weapon]\n[Cannon] \nLife=5\n",
+         [](WEAPON *w) { EXPECT_EQ(w->num_cannons, 0); }},
+        {"cannon settings without a cannon are ignored", "[Weapon]\nLife=5\nVelocity=1 2\nAlpha=9\nAmmo=2\n",
+         [](WEAPON *w) {
+             EXPECT_EQ(w->num_cannons, 0);
+             EXPECT_EQ(w->ammo, 2);
+         }},
+        {"weapon settings after a cannon, Coord to the cannon",
+         "[Weapon]\nCoord=0.5 0.25\n[Cannon]\nShotDelay=9\nCoord=1 2\nAmmo=-1\n[Cannon]\nCoord=3 4\n",
+         [](WEAPON *w) {
+             EXPECT_EQ(w->shot_delay, 9);
+             EXPECT_EQ(w->ammo, -1);
+             EXPECT_FLOAT_EQ(w->coord_x, 0.5f);
+             EXPECT_FLOAT_EQ(w->coord_y, 0.25f);
+             ASSERT_EQ(w->num_cannons, 2);
+             EXPECT_FLOAT_EQ(w->cannons[0]->coord_y, 2.0f);
+             EXPECT_FLOAT_EQ(w->cannons[1]->coord_x, 3.0f);
+         }},
+        {"a [Weapon] without cannons", "# comment\n[Weapon]\nShotDelay=3\n",
+         [](WEAPON *w) {
+             EXPECT_EQ(w->num_cannons, 0);
+             EXPECT_EQ(w->shot_delay, 3);
+         }},
+        {"CR LF line ends", "[Weapon]\r\nAmmo=4\r\n[Cannon]\r\nLife=6\r\n",
+         [](WEAPON *w) {
+             EXPECT_EQ(w->ammo, 4);
+             ASSERT_NE(only_cannon(w), nullptr);
+             EXPECT_EQ(w->cannons[0]->life, 6);
+         }},
+        {"last line without LF", "[Weapon]\nAmmo=4",
+         [](WEAPON *w) { EXPECT_EQ(w->ammo, 4); }},
+    };
+    run_cases(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+TEST(LoadWeapon, SettingValues)
+{
+    ScratchDir dir;
+    const std::string cannon = "[Weapon]\n[Cannon]\n";
+    const Case cases[] = {
+        {"every setting",
+         cannon + "Coord=0.5 1\nVelocity=-10 300.5\nAlpha=200\nAlphaSpeed=-3\nShotDelay=12\nLife=40\n"
+                  "Ammo=25\nPower=2.25\nProperties=ALPHA\n",
+         [](WEAPON *w) {
+             CANNON *c = only_cannon(w);
+             ASSERT_NE(c, nullptr);
+             EXPECT_FLOAT_EQ(c->coord_x, 0.5f);
+             EXPECT_FLOAT_EQ(c->velocity_x, -10.0f);
+             EXPECT_FLOAT_EQ(c->velocity_y, 300.5f);
+             EXPECT_EQ(c->alpha, 200);
+             EXPECT_EQ(c->alpha_speed, -3);
+             EXPECT_EQ(w->shot_delay, 12);
+             EXPECT_EQ(c->life, 40);
+             EXPECT_EQ(w->ammo, 25);
+             EXPECT_EQ(c->power, ftofix(2.25));
+             EXPECT_EQ(c->properties, CANNON_ALPHA);
+         }},
+        {"hex, octal and text after a number", cannon + "Alpha=0x80\nLife=010\nAlphaSpeed=12 # twelve\n",
+         [](WEAPON *w) {
+             CANNON *c = only_cannon(w);
+             ASSERT_NE(c, nullptr);
+             EXPECT_EQ(c->alpha, 128);
+             EXPECT_EQ(c->life, 8);
+             EXPECT_EQ(c->alpha_speed, 12);
+         }},
+        {"Power 0.5 is one half in fixed point", cannon + "Power=0.5\n",
+         [](WEAPON *w) { EXPECT_EQ(only_cannon(w)->power, 32768); }},
+        {"blanks before the name or the '=' are not settings, after the '=' they are",
+         "[Weapon]\n Coord=1 1\nCoord =2 2\nAmmo= 7\n[Cannon]\nLife=  5\n",
+         [](WEAPON *w) {
+             EXPECT_FLOAT_EQ(w->coord_x, 0.0f);
+             EXPECT_EQ(w->ammo, 7);
+             EXPECT_EQ(only_cannon(w)->life, 5);
+         }},
+        {"a value that does not convert is ignored", cannon + "Life=7\nLife=abc\nAmmo=\n",
+         [](WEAPON *w) {
+             EXPECT_EQ(only_cannon(w)->life, 7);
+             EXPECT_EQ(w->ammo, 0);
+         }},
+        {"Properties: ALPHA among other words, not in lower case", cannon + "Properties=ALPHA;X\n",
+         [](WEAPON *w) { EXPECT_EQ(only_cannon(w)->properties, CANNON_ALPHA); }},
+        {"Properties: lower case sets nothing", cannon + "Properties=alpha X\tY\n",
+         [](WEAPON *w) { EXPECT_EQ(only_cannon(w)->properties, 0); }},
+        {"Properties lines add up", cannon + "Properties=X\nProperties=Y;ALPHA\n",
+         [](WEAPON *w) { EXPECT_EQ(only_cannon(w)->properties, CANNON_ALPHA); }},
+        {"no Ammo is 0", cannon,
+         [](WEAPON *w) {
+             EXPECT_EQ(w->ammo, 0);
+             EXPECT_EQ(get_weapon_ammo(w), 0);
+         }},
+        {"negative Ammo is unlimited", cannon + "Ammo=-1\n",
+         [](WEAPON *w) {
+             EXPECT_EQ(w->ammo, -1);
+             EXPECT_EQ(get_weapon_ammo(w), 0);
+         }},
+        {"numbers out of range are clamped", cannon + "Life=99999999999\nAlpha=-99999999999\n",
+         [](WEAPON *w) {
+             EXPECT_EQ(only_cannon(w)->life, 2147483647);
+             EXPECT_EQ(only_cannon(w)->alpha, -2147483647 - 1);
+         }},
+        {"NumImages 0 or less gives no images", cannon + "NumImages=-2\n",
+         [](WEAPON *w) {
+             EXPECT_EQ(only_cannon(w)->num_images, 0);
+             EXPECT_EQ(only_cannon(w)->images, nullptr);
+         }},
+    };
+    run_cases(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+// Lines of 512 characters or more are skipped whole and reading goes on; the
+// tail of a long line is never read as a line of its own.
+TEST(LoadWeapon, OverlongLines)
+{
+    ScratchDir dir;
+    const std::string pad(600, 'x');
+    const Case cases[] = {
+        {"a long comment, then a setting", "[Weapon]\n#" + pad + "\nAmmo=3\n",
+         [](WEAPON *w) { EXPECT_EQ(w->ammo, 3); }},
+        {"a long line whose tail looks like a setting",
+         "[Weapon]\nJunk" + std::string(508, ' ') + "Ammo=9\nShotDelay=4\n",
+         [](WEAPON *w) {
+             EXPECT_EQ(w->ammo, 0);
+             EXPECT_EQ(w->shot_delay, 4);
+         }},
+        {"a setting longer than the buffer", "[Weapon]\nAmmo=5" + pad + "\nShotDelay=2\n",
+         [](WEAPON *w) {
+             EXPECT_EQ(w->ammo, 0);
+             EXPECT_EQ(w->shot_delay, 2);
+         }},
+        {"over two buffers long", "[Weapon]\n#" + pad + pad + "\nAmmo=6\n",
+         [](WEAPON *w) { EXPECT_EQ(w->ammo, 6); }},
+        {"511 characters still fit", "[Weapon]\nAmmo=8" + std::string(505, ' ') + "\n",
+         [](WEAPON *w) { EXPECT_EQ(w->ammo, 8); }},
+        {"a long last line without LF", "[Weapon]\nAmmo=1\n#" + pad,
+         [](WEAPON *w) { EXPECT_EQ(w->ammo, 1); }},
+    };
+    run_cases(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+TEST(LoadWeapon, OpeningTheFile)
+{
+    ScratchDir dir;
+    EXPECT_EQ(load_weapon(nullptr), nullptr);
+    EXPECT_EQ(load_weapon("data/none.wpn"), nullptr);
+    // The library's packed format is read first.
+    PACKFILE *f = pack_fopen("data/packed.wpn", "wp");
+    ASSERT_NE(f, nullptr);
+    const char text[] = "[Weapon]\nAmmo=11\n";
+    pack_fwrite(text, static_cast<long>(std::strlen(text)), f);
+    pack_fclose(f);
+    WEAPON *w = load_weapon("data/packed.wpn");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ammo, 11);
+    destroy_weapon(w);
+    destroy_weapon(nullptr);
+}
+
+// Images and sounds from datafile objects and files, on a 32-bit display.
+class WeaponMedia : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::memcpy(pal_, TestPal, sizeof(PALETTE));
+        GamePal = pal_;
+        DatWriter d;
+        BITMAP *dot = make_bitmap(24, 3, 5, makecol24(255, 0, 0));
+        d.add_bitmap("DOT", dot);
+        destroy_bitmap(dot);
+        BITMAP *dot8 = make_bitmap(8, 4, 2, TEST_GREEN);
+        d.add_bitmap("DOT8", dot8);
+        destroy_bitmap(dot8);
+        SAMPLE *s = create_sample(16, 0, 22050, 8);
+        for (int i = 0; i < 8; i++)
+            static_cast<unsigned short *>(s->data)[i] = static_cast<unsigned short>(1000 * i);
+        d.add_sample("SND", s);
+        destroy_sample(s);
+        d.add_raw("RAW", "DATA", {1, 2, 3});
+        ASSERT_TRUE(d.write("data/w.dat"));
+        std::string good = read_file("data/w.dat");
+        write_file("data/cut.dat", good.substr(0, good.size() - 10));
+        BITMAP *pic = make_bitmap(24, 6, 7, makecol24(0, 0, 255));
+        ASSERT_EQ(save_bitmap("data/pic.bmp", pic, nullptr), 0);
+        destroy_bitmap(pic);
+    }
+    void TearDown() override { GamePal = nullptr; }
+
+    ScratchDir dir_;
+    FakeScreen fake_{32};
+    PALETTE pal_;
+};
+
+TEST_F(WeaponMedia, ImagesByName)
+{
+    write_file("data/test.wpn",
+               "[Weapon]\n[Cannon]\nImages=data/pic.bmp\nNumImages=7\n"
+               "Images=data/w.dat#DOT;data/pic.bmp data/w.dat#RAW\tdata/missing.dat#DOT;data/cut.dat#DOT\n");
+    WEAPON *w = load_weapon("data/test.wpn");
+    ASSERT_NE(w, nullptr);
+    CANNON *c = only_cannon(w);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->num_images, 7);
+    ASSERT_NE(c->images[0], nullptr);
+    EXPECT_EQ(c->images[0]->w, 3);
+    EXPECT_EQ(bitmap_color_depth(c->images[0]), 32);
+    EXPECT_EQ(getpixel(c->images[0], 0, 0), bitmap_mask_color(c->images[0]));
+    EXPECT_EQ(getpixel(c->images[0], 1, 0), makecol32(255, 0, 0));
+    ASSERT_NE(c->images[1], nullptr);  // a plain image file
+    EXPECT_EQ(c->images[1]->w, 6);
+    EXPECT_EQ(c->images[2], nullptr);  // another type, and no such file
+    EXPECT_EQ(c->images[3], nullptr);  // datafile missing
+    EXPECT_EQ(c->images[4], nullptr);  // damaged datafile: refused, not loaded
+    EXPECT_EQ(c->images[5], nullptr);  // no name for these two
+    EXPECT_EQ(c->images[6], nullptr);
+    destroy_weapon(w);
+
+    write_file("data/test.wpn", "[Weapon]\n[Cannon]\nNumImages=2\nImages=data/w.dat#DOT\n");
+    w = load_weapon("data/test.wpn");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->cannons[0]->num_images, 2);
+    EXPECT_NE(w->cannons[0]->images[0], nullptr);
+    EXPECT_EQ(w->cannons[0]->images[1], nullptr);
+    destroy_weapon(w);
+}
+
+// While the file is open, palette entry 0 is magenta, the mask colour of true
+// colour, so an 8-bit image's mask pixels stay masked; afterwards it is black.
+TEST_F(WeaponMedia, PaletteDuringTheRead)
+{
+    for (int conversion : {COLORCONV_NONE, COLORCONV_TOTAL}) {
+        SCOPED_TRACE(conversion);
+        set_color_conversion(conversion);
+        pal_[0].r = 10;
+        pal_[0].g = 20;
+        pal_[0].b = 30;
+        write_file("data/test.wpn", "[Weapon]\n[Cannon]\nNumImages=1\nImages=data/w.dat#DOT8\n");
+        WEAPON *w = load_weapon("data/test.wpn");
+        ASSERT_NE(w, nullptr);
+        BITMAP *img = w->cannons[0]->images[0];
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(getpixel(img, 0, 0), bitmap_mask_color(img));
+        EXPECT_EQ(getpixel(img, 1, 0), makecol32(0, 255, 0));
+        EXPECT_EQ(pal_[0].r + pal_[0].g + pal_[0].b, 0);
+        destroy_weapon(w);
+    }
+}
+
+TEST_F(WeaponMedia, Sounds)
+{
+    DATAFILE *orig = load_datafile_object("data/w.dat", "SND");
+    ASSERT_NE(orig, nullptr);
+    SAMPLE *o = static_cast<SAMPLE *>(orig->dat);
+    write_file("data/test.wpn", "[Weapon]\nSound=data/w.dat#SND\n");
+    WEAPON *w = load_weapon("data/test.wpn");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->sound, nullptr);
+    EXPECT_EQ(w->sound->bits, 16);
+    EXPECT_EQ(w->sound->stereo, 0);
+    EXPECT_EQ(w->sound->freq, 22050);
+    EXPECT_EQ(w->sound->len, 8u);
+    EXPECT_EQ(std::memcmp(w->sound->data, o->data, 16), 0);
+    destroy_weapon(w);
+    unload_datafile_object(orig);
+
+    for (const char *name : {"data/w.dat#DOT", "data/cut.dat#SND", "data/none.wav", "data/w.dat#NOPE"}) {
+        SCOPED_TRACE(name);
+        write_file("data/test.wpn", std::string("[Weapon]\nSound=") + name + "\n");
+        w = load_weapon("data/test.wpn");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->sound, nullptr);
+        destroy_weapon(w);
+    }
+}
+
+// Firing: a weapon with one cannon, or the one given.
+class WeaponFire : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame_ = create_bitmap_ex(32, 10, 20);
+        image_ = create_bitmap_ex(32, 2, 4);
+        weapon_ = create_weapon();
+        weapon_->shot_delay = 15;
+        cannon_ = static_cast<CANNON *>(calloc(1, sizeof(CANNON)));
+        cannon_->coord_y = 1;
+        cannon_->velocity_y = 300;
+        cannon_->life = 50;
+        cannon_->power = ftofix(1.5);
+        cannon_->alpha = 200;
+        cannon_->alpha_speed = -4;
+        weapon_->cannons = static_cast<CANNON **>(calloc(1, sizeof(CANNON *)));
+        weapon_->cannons[0] = cannon_;
+        weapon_->num_cannons = 1;
+        ship_ = create_particle();
+        add_particle_bitmap(ship_, frame_);
+        set_particle_coord(ship_, 100, 100);
+        set_particle_velocity(ship_, 10, 0);
+        slot_ = {weapon_, 0, 5};
+    }
+    void TearDown() override
+    {
+        clear_particles();
+        destroy_weapon(weapon_);
+        destroy_bitmap(frame_);
+        destroy_bitmap(image_);
+    }
+    // The bullet fired last: the particle list's last entry.
+    PARTICLE *last_particle() { return Particle[NumParticles - 1]; }
+
+    BITMAP *frame_, *image_;
+    WEAPON *weapon_;
+    CANNON *cannon_;
+    PARTICLE *ship_;
+    SHIP_WEAPON slot_;
+};
+
+TEST_F(WeaponFire, WorkedExample)
+{
+    weapon_fire(&slot_, ship_);
+    ASSERT_EQ(NumParticles, 2);
+    PARTICLE *b = last_particle();
+    EXPECT_NEAR(b->x, 100.0f, 1e-3);
+    EXPECT_NEAR(b->y, 90.0f, 1e-3);
+    EXPECT_NEAR(b->vx, 10.0f, 1e-3);
+    EXPECT_NEAR(b->vy, -300.0f, 1e-3);
+    EXPECT_NEAR(fixtof(b->angle), 256.0, 0.01);
+    EXPECT_EQ(b->property, PARTICLE_WRAP | PARTICLE_LIFE | PARTICLE_ROTATE | PARTICLE_COLLIDE);
+    EXPECT_EQ(b->property, 0x33);
+    EXPECT_EQ(b->life, 50);
+    EXPECT_EQ(b->alpha, 200);
+    EXPECT_EQ(b->alpha_speed, -4);
+    EXPECT_EQ(b->type, PTYPE_BULLET);
+    EXPECT_EQ(b->power, ftofix(1.5));
+    EXPECT_EQ(b->owner, ship_);
+    EXPECT_EQ(b->num_bitmaps, 0);  // the cannon has no images
+    EXPECT_EQ(slot_.next_shot_delay, 15);
+    EXPECT_EQ(slot_.ammo, 4);
+}
+
+// Turned with the ship: a quarter turn to the right shoots to the right.
+TEST_F(WeaponFire, TurnsWithTheShooter)
+{
+    set_particle_angle(ship_, 1.5707963f);
+    set_particle_velocity(ship_, 0, 0);
+    weapon_fire(&slot_, ship_);
+    PARTICLE *b = last_particle();
+    EXPECT_NEAR(b->x, 110.0f, 0.01);
+    EXPECT_NEAR(b->y, 100.0f, 0.01);
+    EXPECT_NEAR(b->vx, 300.0f, 0.1);
+    EXPECT_NEAR(b->vy, 0.0f, 0.1);
+}
+
+TEST_F(WeaponFire, SlotAndCannonRules)
+{
+    // Additive cannon with an image: 0x3f and the borrowed first image.
+    cannon_->properties = CANNON_ALPHA;
+    cannon_->images = static_cast<BITMAP **>(calloc(1, sizeof(BITMAP *)));
+    cannon_->images[0] = create_bitmap_ex(32, 2, 4);
+    cannon_->num_images = 1;
+    weapon_fire(&slot_, ship_);
+    EXPECT_EQ(last_particle()->property, 0x3f);
+    ASSERT_EQ(last_particle()->num_bitmaps, 1);
+    EXPECT_EQ(last_particle()->bitmaps[0], cannon_->images[0]);
+
+    // Unlimited ammo stays unlimited.
+    slot_.ammo = -1;
+    weapon_fire(&slot_, ship_);
+    EXPECT_EQ(slot_.ammo, -1);
+
+    // Used up: nothing happens.
+    int before = NumParticles;
+    slot_ = {weapon_, 3, 0};
+    weapon_fire(&slot_, ship_);
+    EXPECT_EQ(NumParticles, before);
+    EXPECT_EQ(slot_.next_shot_delay, 3);
+    weapon_fire(nullptr, ship_);
+    SHIP_WEAPON empty = {nullptr, 0, 5};
+    weapon_fire(&empty, ship_);
+    EXPECT_EQ(NumParticles, before);
+
+    // No frame on the shooter: the bullet starts at its centre.
+    remove_particle_bitmaps(ship_);
+    slot_ = {weapon_, 0, 2};
+    weapon_fire(&slot_, ship_);
+    EXPECT_NEAR(last_particle()->x, 100.0f, 1e-4);
+    EXPECT_NEAR(last_particle()->y, 100.0f, 1e-4);
+}
+
+TEST_F(WeaponFire, WeaponWithoutCannons)
+{
+    weapon_->num_cannons = 0;
+    slot_ = {weapon_, 7, 3};
+    weapon_fire(&slot_, ship_);
+    EXPECT_EQ(NumParticles, 1);
+    EXPECT_EQ(slot_.next_shot_delay, 7);
+    EXPECT_EQ(slot_.ammo, 2);
+    weapon_->num_cannons = 1;
+}
+
+TEST(WeaponAccessors, SlotsAndNull)
+{
+    SHIP_WEAPON s = {nullptr, 0, -1};
+    set_weapon_next_shot_delay(&s, 12);
+    EXPECT_EQ(get_weapon_next_shot_delay(&s), 12);
+    EXPECT_EQ(get_ship_weapon_ammo(&s), 0);
+    s.ammo = 6;
+    EXPECT_EQ(get_ship_weapon_ammo(&s), 6);
+    set_weapon_next_shot_delay(nullptr, 3);
+    EXPECT_EQ(get_weapon_next_shot_delay(nullptr), 0);
+    EXPECT_EQ(get_ship_weapon_ammo(nullptr), 0);
+    EXPECT_EQ(get_weapon_ammo(nullptr), 0);
+}
+
+}  // namespace
