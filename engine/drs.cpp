@@ -238,6 +238,35 @@ static void paint(int mode, int x0, int x1, int top, int bottom)
         fill_work(x0, top, w, h);
 }
 
+// Shared by the three marking calls: converts to work-bitmap coordinates and
+// reports whether the mark overlaps the work bitmap and is to be kept. Worked
+// in 64 bits, so that no position, size or offset can overflow; a kept mark's
+// position then fits an int, and the sweep adds sizes in 64 bits as well.
+static int accept_mark(int *x, int *y, int w, int h)
+{
+    if (!DRS_work || double_buffer || w <= 0 || h <= 0)
+        return 0;
+    long long lx = (long long)*x - offset_x, ly = (long long)*y - offset_y;
+    if (lx >= screen_w || lx + w <= 0 || ly >= screen_h || ly + h <= 0)
+        return 0;
+    *x = (int)lx;
+    *y = (int)ly;
+    return 1;
+}
+
+// The clipped end column and end row of a rectangle.
+static int end_column(const DRS_RECT *r)
+{
+    long long x1 = (long long)r->x + r->w;
+    return x1 < screen_w ? (int)x1 : screen_w;
+}
+
+static int end_row(const DRS_RECT *r)
+{
+    long long y1 = (long long)r->y + r->h;
+    return y1 < screen_h ? (int)y1 : screen_h;
+}
+
 // Cuts the clipped rows of the list into bands: a new band starts at every
 // rectangle's first row, after its last row, and (copying to the screen) at
 // every row whose line address is not above the one before, so that no paint
@@ -249,7 +278,7 @@ static int cut_bands(const DRS_RECT *list, int count, int mode, int *first_row)
     int ymin = screen_h, ymax = 0;
     for (const DRS_RECT *r = list; r < list + count; r++) {
         int y0 = r->y > 0 ? r->y : 0;
-        int y1 = r->y + r->h < screen_h ? r->y + r->h : screen_h;
+        int y1 = end_row(r);
         band_edge[y0] = 1;
         band_edge[y1] = 1;
         ymin = y0 < ymin ? y0 : ymin;
@@ -292,9 +321,9 @@ static void fill_band_masks(const DRS_RECT *list, int count)
 {
     for (const DRS_RECT *r = list; r < list + count; r++) {
         int x0 = r->x > 0 ? r->x : 0;
-        int x1 = r->x + r->w < screen_w ? r->x + r->w : screen_w;
+        int x1 = end_column(r);
         int y0 = r->y > 0 ? r->y : 0;
-        int y1 = r->y + r->h < screen_h ? r->y + r->h : screen_h;
+        int y1 = end_row(r);
         int w0 = x0 >> 6, w1 = (x1 - 1) >> 6;
         uint64_t m0 = ~0ULL << (x0 & 63);
         uint64_t m1 = ~0ULL >> (63 - ((x1 - 1) & 63));
@@ -418,20 +447,7 @@ void DRS_start_frame(void)
     update_list = buffer;
 }
 
-// Shared by the three marking calls: converts to work-bitmap coordinates and
-// reports whether the mark overlaps the work bitmap and is to be kept.
-static int accept_mark(int *x, int *y, int w, int h)
-{
-    if (!DRS_work || double_buffer)
-        return 0;
-    *x -= offset_x;
-    *y -= offset_y;
-    if (w <= 0 || *x >= screen_w || *x + w <= 0)
-        return 0;
-    if (h <= 0 || *y >= screen_h || *y + h <= 0)
-        return 0;
-    return 1;
-}
+
 
 static void append(DRS_RECT *list, int *count, int x, int y, int w, int h)
 {

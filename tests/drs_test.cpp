@@ -297,6 +297,9 @@ TEST_F(DrsTest, MarksBecomeMergedSpans)
         {"dropped: below", {{0, 48, 5, 5}}, {}},
         {"dropped: ends at the top", {{0, -5, 5, 5}}, {}},
         {"dropped: empty", {{1, 1, 0, 5}, {1, 1, 5, 0}, {1, 1, -2, 5}}, {}},
+        {"largest size from inside", {{10, 10, INT_MAX, INT_MAX}}, {{0, nullptr, 10, 10, 190, 38}}},
+        {"largest size from far off", {{-5, -5, INT_MAX, INT_MAX}}, {{0, nullptr, 0, 0, 200, 48}}},
+        {"dropped: far left, ends before the edge", {{INT_MIN, 0, INT_MAX, 5}}, {}},
     };
     for (const SpanCase &c : cases) {
         start(200, 48);
@@ -454,6 +457,14 @@ TEST_F(DrsTest, OffsetIsSubtractedFromMarks)
     ASSERT_EQ(ps.size(), 1u);
     EXPECT_EQ(ps[0].x, 5);
     EXPECT_EQ(ps[0].y, 2);
+    // Extreme offsets and positions neither overflow nor wrap onto the screen.
+    frame({}); // copies the repainted place of the mark above
+    DRS_set_offset(INT_MIN, INT_MAX);
+    ps = frame({{INT_MAX, INT_MAX, 5, 5}, {INT_MIN + 3, INT_MAX - 2, 4, 4}});
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(ps[0].x, 3);
+    EXPECT_EQ(ps[0].y, 0);
+    EXPECT_EQ(ps[0].h, 2);
 }
 
 TEST_F(DrsTest, RestartBeforeUpdateCopiesWholeAndForgetsTheMarks)
