@@ -9,7 +9,15 @@
 #include "datcheck.h"
 #include "setting.h"
 
-static void free_images(CANNON *c);
+static void free_images(CANNON *c)
+{
+    for (int k = 0; k < c->num_images; k++)
+        if (c->images[k])
+            destroy_bitmap(c->images[k]);
+    std::free(c->images);
+    c->images = nullptr;
+    c->num_images = 0;
+}
 
 WEAPON *create_weapon()
 {
@@ -150,16 +158,6 @@ static void for_each_word(const char *list, Fn fn)
             return;
         list += n + 1;
     }
-}
-
-static void free_images(CANNON *c)
-{
-    for (int k = 0; k < c->num_images; k++)
-        if (c->images[k])
-            destroy_bitmap(c->images[k]);
-    std::free(c->images);
-    c->images = nullptr;
-    c->num_images = 0;
 }
 
 // Entry k from name k; an empty name leaves its entry as it is.

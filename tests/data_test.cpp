@@ -91,6 +91,8 @@ void load_fixture_in_depth(int depth)
     ScratchDir dir;
     write_demo("data/demo.dat");
     FakeScreen fake(depth);
+    const int fill = depth == 8 ? 7 : makecol(0, 0, 255);
+    clear_to_color(fake.bitmap(), fill);
     ASSERT_EQ(LoadData(), 0);
     ASSERT_NE(demodata, nullptr);
     EXPECT_EQ(GamePal, demodata[8].dat);
@@ -120,15 +122,22 @@ void load_fixture_in_depth(int depth)
     EXPECT_EQ(NormalGun, nullptr);
 
     // The loading screen: the red frame, the 14 segments from 172 to 467
-    // with a one-pixel gap, and the last label.
+    // with a one-pixel gap, and labels of 200 pixels on an opaque background.
     BITMAP *s = fake.bitmap();
     EXPECT_EQ(getpixel(s, 170, 230), makecol(255, 0, 0));
     EXPECT_EQ(getpixel(s, 470, 250), makecol(255, 0, 0));
-    EXPECT_NE(getpixel(s, 172, 240), 0);
-    EXPECT_NE(getpixel(s, 467, 240), 0);
-    EXPECT_EQ(getpixel(s, 468, 240), 0);
-    EXPECT_EQ(getpixel(s, 192, 240), 0);  // gap after the first segment
-    EXPECT_NE(getpixel(s, 193, 240), 0);
+    EXPECT_NE(getpixel(s, 172, 240), fill);
+    EXPECT_NE(getpixel(s, 467, 240), fill);
+    EXPECT_EQ(getpixel(s, 468, 240), fill);
+    EXPECT_EQ(getpixel(s, 192, 240), fill);  // gap after the first segment
+    EXPECT_NE(getpixel(s, 193, 240), fill);
+    int label_fill = 0;
+    for (int y = 252; y < 260; y++)
+        for (int x = 170; x < 370; x++)
+            label_fill += getpixel(s, x, y) == fill;
+    EXPECT_EQ(label_fill, 0);
+    EXPECT_EQ(getpixel(s, 370, 255), fill);
+    EXPECT_EQ(getpixel(s, 169, 255), fill);
     if (depth != 8) {
         EXPECT_EQ(getpixel(s, 172, 240), makecol(255, 0, 0));  // hue 0
     }
@@ -223,6 +232,8 @@ TEST(ConvertBitmap, EightBitDisplay)
         {8, true, TEST_RED, true},
         {8, false, TEST_RED, false},
         {15, false, makecol15(255, 0, 0), false},
+        {24, false, makecol24(255, 0, 0), false},
+        {32, false, makecol32(255, 0, 0), false},
         {15, true, makecol15(255, 0, 0), true},
         {16, false, makecol16(255, 0, 0), true},
         {24, true, makecol24(255, 0, 0), true},
