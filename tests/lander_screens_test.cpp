@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -261,6 +262,58 @@ TEST_F(ScreensTest, GameOverShowsTheTextWhileTyping)
     clock_.install();
     game_over();
     EXPECT_GT(count_colour(makecol(255, 255, 255), 0, 150, SCREEN_WIDTH, 10), 0);
+}
+
+// The whole game with Enter held (Start is taken at once) and a key always
+// waiting (the prologue, each crashed life and the game-over screen end at
+// their first chance): three crashes, then the game-over screen.
+TEST_F(ScreensTest, ThreeCrashesEndInTheGameOverScreen)
+{
+    std::set<int> lives_at_crashes; // 0: the wreck still there during game over
+    clock_.before_step = [&](int) {
+        key[KEY_ENTER] = 1;
+        if (!keypressed())
+            simulate_keypress(KEY_SPACE << 8 | ' ');
+        if (ship.landed && !ship.alive)
+            lives_at_crashes.insert(lives);
+    };
+    clock_.install();
+    run_game();
+    EXPECT_EQ(lives, 0);
+    EXPECT_EQ(lives_at_crashes, (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(t_string[0][0].ch, 'N') << "the game-over text was loaded";
+}
+
+// A soft landing (Up whenever the ship falls fast near the ground) ends the
+// game at the Escape that follows: one life used, no game-over screen.
+TEST_F(ScreensTest, LandingThenEscapeEndsTheGame)
+{
+    clock_.before_step = [&](int) {
+        key[KEY_ENTER] = 1;
+        if (!keypressed() && ship.y > 200)
+            simulate_keypress(KEY_SPACE << 8 | ' ');
+        key[KEY_UP] = ship.y > 150 && ship.vy > 0.8f && !ship.landed;
+        key[KEY_ESC] = ship.landed && ship.alive;
+    };
+    clock_.install();
+    run_game();
+    EXPECT_EQ(lives, 2);
+    EXPECT_EQ(ship.landed, 255);
+    EXPECT_EQ(ship.alive, 255);
+    EXPECT_EQ(t_string[0][0].ch, 'T') << "only the prologue text was loaded";
+}
+
+TEST_F(ScreensTest, QuitOnTheTitleEndsTheGame)
+{
+    clock_.before_step = [](int) {
+        key[KEY_ESC] = 1;
+        key[KEY_ENTER] = 1;
+    };
+    clock_.install();
+    run_game();
+    EXPECT_EQ(fpscounter, 256);
+    EXPECT_EQ(lives, 3);
+    EXPECT_EQ(t_string[0][0].ch, 0) << "no story screen ran";
 }
 
 } // namespace
