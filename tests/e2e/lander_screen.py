@@ -1,0 +1,89 @@
+"""What the lander end-to-end tests need beyond the harness: a display the
+size of the game's screen (so a screenshot is the game's frame), keys held
+long enough for the game to see them, and the pixels of a screenshot.
+
+The game reads held keys once per 60 Hz step (no edge detection): a key meant
+to be seen is held for longer than a step (HOLD), and timed key sequences run
+inside one xdotool command so that its own sleeps keep them exact.
+"""
+
+import subprocess
+import time
+
+SCREEN = "320x240x24"
+WIDTH, HEIGHT = 320, 240
+HOLD = 0.1
+STEP = 1 / 60
+
+RED = (255, 0, 0)
+GREY = (50, 50, 50)
+WHITE = (255, 255, 255)
+START_ROW = (140, 200, 40, 8)  # where "Start" and "Quit" are written in the title menu
+QUIT_ROW = (140, 216, 40, 8)
+TEXT_ROW = (0, 150, WIDTH, 10)  # the first typed line of the story screens
+
+
+def xdotool(session, *args):
+    """One xdotool command (with its own sleeps) on the session's display."""
+    subprocess.run(["xdotool", *[str(a) for a in args]], env=session.env(), check=True, timeout=60)
+
+
+def tap(session, key, hold=HOLD):
+    xdotool(session, "keydown", key, "sleep", hold, "keyup", key)
+
+
+class Frame:
+    """The RGB pixels of a screenshot of the game's screen."""
+
+    def __init__(self, path):
+        self.path = path
+        self.raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                                  capture_output=True, timeout=20).stdout
+        if len(self.raw) != WIDTH * HEIGHT * 3:
+            raise AssertionError("%s is not a %dx%d screenshot" % (path, WIDTH, HEIGHT))
+
+    def pixel(self, x, y):
+        i = (y * WIDTH + x) * 3
+        return tuple(self.raw[i:i + 3])
+
+    def count(self, colour, x=0, y=0, w=WIDTH, h=HEIGHT):
+        return sum(1 for j in range(y, y + h) for i in range(x, x + w) if self.pixel(i, j) == colour)
+
+    def rows(self, y0, y1):
+        """The raw bytes of rows y0 to y1 - 1, for comparing parts of frames."""
+        return self.raw[WIDTH * 3 * y0:WIDTH * 3 * y1]
+
+    def brightness(self):
+        return sum(self.raw) / len(self.raw)
+
+
+def frame(session, label):
+    return Frame(session.screenshot(label))
+
+
+def start_chosen(f):
+    return f.count(RED, *START_ROW) > 0 and f.count(GREY, *QUIT_ROW) > 0
+
+
+def quit_chosen(f):
+    return f.count(RED, *QUIT_ROW) > 0 and f.count(GREY, *START_ROW) > 0
+
+
+def wait_for_menu(session, label="title-menu", timeout=20):
+    """The fade-in takes 255 steps (4.25 s); then the menu shows."""
+    deadline = time.monotonic() + timeout
+    while True:
+        f = frame(session, label)
+        if start_chosen(f) or quit_chosen(f):
+            return f
+        if time.monotonic() > deadline:
+            raise AssertionError("the title menu never showed")
+        time.sleep(0.25)
+
+
+def start_game(session):
+    """Starts the game and takes Start; returns the program once the prologue runs."""
+    program = session.start("lander")
+    wait_for_menu(session)
+    tap(session, "Return")
+    return program

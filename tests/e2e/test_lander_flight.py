@@ -1,0 +1,63 @@
+"""lander's flights, run for real on a private X display the size of the
+game's screen: a soft landing on the pad, and three crashes."""
+
+import time
+import unittest
+
+from harness import Session
+from lander_screen import SCREEN, STEP, TEXT_ROW, WHITE, frame, start_game, tap, xdotool
+
+
+class LanderFlight(unittest.TestCase):
+    def test_soft_landing_rests_until_escape(self):
+        """Up held from the start of the flight brakes the fall to about one
+        pixel a step; then Left and Right held together keep both speeds as
+        they are (side thrust cancels gravity, the two pushes cancel each
+        other), so the ship sinks straight down onto the pad under its start."""
+        with Session(self, SCREEN) as s:
+            p = start_game(s)
+            time.sleep(2.0)
+            # The Up press also ends the prologue. 19 to 21 steps of Up, with
+            # the top edge's push on the first ones, leave 1.2 to 0.8 pixels a step.
+            xdotool(s, "keydown", "Up", "sleep", "%.4f" % (19.5 * STEP),
+                    "keydown", "--delay", "0", "Left", "keydown", "--delay", "0", "Right",
+                    "keyup", "--delay", "0", "Up", "sleep", "1.5")
+            falling = frame(s, "descent")
+            time.sleep(3.5)
+            landed = frame(s, "landed")
+            xdotool(s, "keyup", "Left", "keyup", "Right")
+            # A key press after a crash would start the next life (the ship
+            # back at the top, one life less); after a safe landing nothing happens.
+            tap(s, "space")
+            time.sleep(1.0)
+            resting = frame(s, "landed-later")
+            self.assertNotEqual(falling.raw, landed.raw, "the ship did not move")
+            # Only the fuel display (the top 8 rows) may change once the ship rests.
+            self.assertEqual(landed.rows(8, 240), resting.rows(8, 240), "the ship is not resting")
+            self.assertTrue(p.running(), "the program ended on its own after the landing")
+            tap(s, "Escape")
+            self.assertEqual(p.wait_exit(), 0)
+
+    def test_three_crashes_lead_to_the_game_over_screen(self):
+        with Session(self, SCREEN) as s:
+            p = start_game(s)
+            time.sleep(2.0)
+            tap(s, "space")  # ends the prologue
+            lives_rows = []
+            for life in range(3):
+                time.sleep(3.0)  # with no key held the ship hits the ground within 2 s
+                crash = frame(s, "crash-%d" % (life + 1))
+                lives_rows.append(crash.rows(12, 20))
+                self.assertTrue(p.running(), "the program ended after crash %d" % (life + 1))
+                tap(s, "space")
+            self.assertEqual(len(set(lives_rows)), 3, "the lives display did not count down")
+            time.sleep(4.0)
+            over = frame(s, "game-over")
+            self.assertGreater(over.count(WHITE, *TEXT_ROW), 0, "no typed text on the game-over screen")
+            self.assertTrue(p.running(), "the game-over screen ended by itself")
+            tap(s, "space")
+            self.assertEqual(p.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
