@@ -7,6 +7,8 @@ to be seen is held for longer than a step (HOLD), and timed key sequences run
 inside one xdotool command so that its own sleeps keep them exact.
 """
 
+import ctypes
+import ctypes.util
 import subprocess
 import time
 
@@ -21,6 +23,24 @@ WHITE = (255, 255, 255)
 START_ROW = (140, 200, 40, 8)  # where "Start" and "Quit" are written in the title menu
 QUIT_ROW = (140, 216, 40, 8)
 TEXT_ROW = (0, 150, WIDTH, 10)  # the first typed line of the story screens
+
+
+def autorepeat_off(session):
+    """Switches the display's key repeat off: a key held for seconds would
+    otherwise fill the game's keyboard buffer, and a key press there ends a
+    crashed life or the game-over screen."""
+    x = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    for name in ("XAutoRepeatOff", "XCloseDisplay"):
+        getattr(x, name).argtypes = [ctypes.c_void_p]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    dpy = x.XOpenDisplay(session.display.encode())
+    if not dpy:
+        raise AssertionError("cannot open display %s" % session.display)
+    x.XAutoRepeatOff(dpy)
+    x.XSync(dpy, 0)
+    x.XCloseDisplay(dpy)
 
 
 def xdotool(session, *args):
@@ -61,6 +81,26 @@ def frame(session, label):
     return Frame(session.screenshot(label))
 
 
+CURSOR = (126, 196)  # the title menu's cursor, the ship sprite, on Start
+SHIP_W, SHIP_H = 11, 14
+
+
+def ship_sprite(title, other):
+    """The ship's visible pixels [(dx, dy, colour)], taken from the title
+    menu's cursor: the pixels of its block that differ from another frame
+    showing the bare background there."""
+    x0, y0 = CURSOR
+    return [(dx, dy, title.pixel(x0 + dx, y0 + dy))
+            for dy in range(SHIP_H) for dx in range(SHIP_W)
+            if title.pixel(x0 + dx, y0 + dy) != other.pixel(x0 + dx, y0 + dy)]
+
+
+def find_ship(f, sprite, x_range=range(0, WIDTH - SHIP_W), y_range=range(0, HEIGHT - SHIP_H)):
+    """The places (x, y) where the intact ship is drawn."""
+    return [(x, y) for y in y_range for x in x_range
+            if all(f.pixel(x + dx, y + dy) == c for dx, dy, c in sprite)]
+
+
 def start_chosen(f):
     return f.count(RED, *START_ROW) > 0 and f.count(GREY, *QUIT_ROW) > 0
 
@@ -82,8 +122,10 @@ def wait_for_menu(session, label="title-menu", timeout=20):
 
 
 def start_game(session):
-    """Starts the game and takes Start; returns the program once the prologue runs."""
+    """Starts the game and takes Start; returns the program (the prologue
+    runs) and the title menu's last frame."""
+    autorepeat_off(session)
     program = session.start("lander")
-    wait_for_menu(session)
+    menu = wait_for_menu(session)
     tap(session, "Return")
-    return program
+    return program, menu

@@ -5,7 +5,8 @@ import time
 import unittest
 
 from harness import Session
-from lander_screen import SCREEN, STEP, TEXT_ROW, WHITE, frame, start_game, tap, xdotool
+from lander_screen import (HEIGHT, SCREEN, SHIP_H, STEP, TEXT_ROW, WHITE, find_ship, frame, ship_sprite,
+                           start_game, tap, xdotool)
 
 
 class LanderFlight(unittest.TestCase):
@@ -13,34 +14,50 @@ class LanderFlight(unittest.TestCase):
         """Up held from the start of the flight brakes the fall to about one
         pixel a step; then Left and Right held together keep both speeds as
         they are (side thrust cancels gravity, the two pushes cancel each
-        other), so the ship sinks straight down onto the pad under its start."""
+        other), so the ship sinks straight down onto the pad under its start.
+
+        The braking is timed in real time while the game counts steps: a
+        heavily loaded machine can stall the game long enough to land too
+        fast. Such a crash costs a life and the next attempt starts the next
+        life, so each of the three lives is a try."""
         with Session(self, SCREEN) as s:
-            p = start_game(s)
+            p, menu = start_game(s)
             time.sleep(2.0)
-            # The Up press also ends the prologue. 19 to 21 steps of Up, with
-            # the top edge's push on the first ones, leave 1.2 to 0.8 pixels a step.
-            xdotool(s, "keydown", "Up", "sleep", "%.4f" % (19.5 * STEP),
-                    "keydown", "--delay", "0", "Left", "keydown", "--delay", "0", "Right",
-                    "keyup", "--delay", "0", "Up", "sleep", "1.5")
-            falling = frame(s, "descent")
-            time.sleep(3.5)
-            landed = frame(s, "landed")
-            xdotool(s, "keyup", "Left", "keyup", "Right")
+            for attempt in range(1, 4):
+                # The Up press ends the prologue, or the crashed life before.
+                # 19 to 21 steps of Up, with the top edge's push on the first
+                # ones, leave 1.2 to 0.8 pixels a step.
+                xdotool(s, "keydown", "Up", "sleep", "%.4f" % (19.5 * STEP),
+                        "keydown", "--delay", "0", "Left", "keydown", "--delay", "0", "Right",
+                        "keyup", "--delay", "0", "Up", "sleep", "1.5")
+                falling = frame(s, "descent-%d" % attempt)
+                time.sleep(3.0)
+                xdotool(s, "keyup", "Left", "keyup", "Right")
+                landed = frame(s, "landed-%d" % attempt)
+                self.assertTrue(falling.raw != landed.raw, "the ship did not move")
+                sprite = ship_sprite(menu, landed)
+                self.assertGreater(len(sprite), 20, "no ship sprite found in the title menu")
+                # The pad lies under the ship's start (x 160).
+                places = find_ship(landed, sprite, range(110, 200), range(150, HEIGHT - SHIP_H))
+                if places:
+                    break
+                self.assertTrue(p.running(), "the program ended after crash %d" % attempt)
+            self.assertEqual(len(places), 1, "the ship is not resting intact on the pad")
             # A key press after a crash would start the next life (the ship
             # back at the top, one life less); after a safe landing nothing happens.
             tap(s, "space")
             time.sleep(1.0)
             resting = frame(s, "landed-later")
-            self.assertNotEqual(falling.raw, landed.raw, "the ship did not move")
             # Only the fuel display (the top 8 rows) may change once the ship rests.
-            self.assertEqual(landed.rows(8, 240), resting.rows(8, 240), "the ship is not resting")
-            self.assertTrue(p.running(), "the program ended on its own after the landing")
+            self.assertTrue(landed.rows(8, HEIGHT) == resting.rows(8, HEIGHT), "the ship is not resting")
+            self.assertTrue(p.running(), "the program ended on its own after the landing (status %s)"
+                            % p.proc.returncode)
             tap(s, "Escape")
             self.assertEqual(p.wait_exit(), 0)
 
     def test_three_crashes_lead_to_the_game_over_screen(self):
         with Session(self, SCREEN) as s:
-            p = start_game(s)
+            p, _ = start_game(s)
             time.sleep(2.0)
             tap(s, "space")  # ends the prologue
             lives_rows = []

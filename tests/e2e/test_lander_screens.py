@@ -6,13 +6,14 @@ import time
 import unittest
 
 from harness import BIN_DIR, Session
-from lander_screen import (SCREEN, TEXT_ROW, WHITE, RED, frame, quit_chosen, start_chosen, start_game,
-                           tap, wait_for_menu)
+from lander_screen import (SCREEN, TEXT_ROW, WHITE, RED, autorepeat_off, frame, quit_chosen, start_chosen,
+                           start_game, tap, wait_for_menu)
 
 
 class LanderTitle(unittest.TestCase):
     def test_fade_in_ignores_enter_then_down_and_enter_quit(self):
         with Session(self, SCREEN) as s:
+            autorepeat_off(s)
             p = s.start("lander")
             time.sleep(1.0)
             early = frame(s, "title-fading")
@@ -37,7 +38,7 @@ class LanderTitle(unittest.TestCase):
 
     def test_start_plays_the_prologue_until_a_key(self):
         with Session(self, SCREEN) as s:
-            p = start_game(s)
+            p, _ = start_game(s)
             time.sleep(5.0)
             story = frame(s, "prologue")
             self.assertGreater(story.count(WHITE, *TEXT_ROW), 0, "no typed text in the prologue")
