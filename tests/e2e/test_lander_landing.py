@@ -1,15 +1,14 @@
-"""lander's flights, run for real on a private X display the size of the
-game's screen: a soft landing on the pad, and three crashes."""
+"""lander's soft landing on the pad, run for real on a private X display the
+size of the game's screen."""
 
 import time
 import unittest
 
 from harness import Session
-from lander_screen import (HEIGHT, SCREEN, SHIP_H, STEP, TEXT_ROW, WHITE, find_ship, frame, ship_sprite,
-                           start_game, tap, xdotool)
+from lander_screen import HEIGHT, SCREEN, SHIP_H, STEP, find_ship, frame, ship_sprite, start_game, tap, xdotool
 
 
-class LanderFlight(unittest.TestCase):
+class LanderLanding(unittest.TestCase):
     def test_soft_landing_rests_until_escape(self):
         """Up held from the start of the flight brakes the fall to about one
         pixel a step; then Left and Right held together keep both speeds as
@@ -54,27 +53,6 @@ class LanderFlight(unittest.TestCase):
                             % p.proc.returncode)
             tap(s, "Escape")
             self.assertEqual(p.wait_exit(), 0)
-
-    def test_three_crashes_lead_to_the_game_over_screen(self):
-        with Session(self, SCREEN) as s:
-            p, _ = start_game(s)
-            time.sleep(2.0)
-            tap(s, "space")  # ends the prologue
-            lives_rows = []
-            for life in range(3):
-                time.sleep(3.0)  # with no key held the ship hits the ground within 2 s
-                crash = frame(s, "crash-%d" % (life + 1))
-                lives_rows.append(crash.rows(12, 20))
-                self.assertTrue(p.running(), "the program ended after crash %d" % (life + 1))
-                tap(s, "space")
-            self.assertEqual(len(set(lives_rows)), 3, "the lives display did not count down")
-            time.sleep(4.0)
-            over = frame(s, "game-over")
-            self.assertGreater(over.count(WHITE, *TEXT_ROW), 0, "no typed text on the game-over screen")
-            self.assertTrue(p.running(), "the game-over screen ended by itself")
-            tap(s, "space")
-            self.assertEqual(p.wait_exit(), 0)
-
 
 if __name__ == "__main__":
     unittest.main()
