@@ -69,6 +69,7 @@ int main(int argc, char **argv)
     install_player();
 
     DRS_exit();
+    clear_particles();
     UnloadData();
     GFX_Shutdown();
     return 0;
