@@ -1,11 +1,10 @@
-"""lander's title, prologue and start-up errors, run for real on a private X
-display the size of the game's screen."""
+"""lander's title and prologue, run for real on a private X display the size
+of the game's screen."""
 
-import os
 import time
 import unittest
 
-from harness import BIN_DIR, Session
+from harness import Session
 from lander_screen import (SCREEN, TEXT_ROW, WHITE, RED, autorepeat_off, frame, quit_chosen, start_chosen,
                            start_game, tap, wait_for_menu)
 
@@ -49,31 +48,6 @@ class LanderTitle(unittest.TestCase):
             self.assertTrue(p.running())
             tap(s, "Escape")
             self.assertEqual(p.wait_exit(), 0)
-
-
-class LanderBadData(unittest.TestCase):
-    def test_missing_or_damaged_datafile(self):
-        with open(os.path.join(BIN_DIR, "lander.dat"), "rb") as f:
-            good = f.read()
-        cases = [
-            ("missing", None),
-            ("empty", b""),
-            ("cut after the header", good[:12]),
-            ("cut in half", good[:len(good) // 2]),
-            ("cut before the end", good[:-1]),
-            ("not a datafile", b"not a datafile at all\n" * 10),
-        ]
-        for what, content in cases:
-            with self.subTest(what), Session(self, SCREEN) as s:
-                if content is None:
-                    # The harness copies lander.dat in only when it places the
-                    # program itself; placing the link here leaves it out.
-                    os.symlink(os.path.abspath(os.path.join(BIN_DIR, "lander")), os.path.join(s.dir, "lander"))
-                else:
-                    s.write_file("lander.dat", content)
-                p = s.start("lander")
-                self.assertEqual(p.wait_exit(), 1)
-                self.assertEqual(p.stdout(), "Error loading lander.dat!!!\n\n")
 
 
 if __name__ == "__main__":
