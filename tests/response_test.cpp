@@ -410,10 +410,10 @@ TEST_F(ResponseTest, SplitLeavesTwoPiecesOfTheNextSizeAndDropsByTheDraws)
     for (unsigned seed = 1; seed <= 64; seed++) {
         for (int size : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " size " << size);
-            clear_particles();
-            std::free(Game.asteroids);
-            Game.asteroids = nullptr;
+            for (int i = 0; i < Game.num_asteroids; i++)
+                destroy_asteroid(Game.asteroids[i]);
             Game.num_asteroids = 0;
+            clear_particles();
 
             ASTEROID *a = asteroid(320, 240, size, itofix(1));
             set_particle_velocity(a->particle, 30, 40);
