@@ -91,7 +91,13 @@ void fps_proc()
 
 void init()
 {
-    allegro_init();
+    // Without a display the library fails to start and its next graphics
+    // call would crash: the program ends here instead.
+    if (allegro_init() != 0) {
+        std::fprintf(stderr, "lander: cannot start the Allegro library: %s\n",
+                     allegro_error[0] ? allegro_error : "no system driver could start (is DISPLAY set?)");
+        std::exit(1);
+    }
     set_color_depth(24);
     install_keyboard();
     install_timer();

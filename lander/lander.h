@@ -54,7 +54,8 @@ std::string program_directory(const char *argv0);
 void fps_proc();
 
 // Starts the library, the 320x240 display, the data, the buffer and the timer;
-// ends the program through fatal_error on failure.
+// ends the program through fatal_error on failure (status 1 with a message on
+// standard error when the library itself cannot start).
 void init();
 void shutdown();
 

@@ -54,6 +54,14 @@ class LanderStartup(unittest.TestCase):
             self.assertEqual(p.wait_exit(), 0)
 
 
+    def test_no_display_at_all(self):
+        with Session(self, SCREEN) as s:
+            p = s.start("lander", with_display=False)
+            self.assertEqual(p.wait_exit(), 1)
+            self.assertRegex(p.stderr(), r"^lander: cannot start the Allegro library: \S")
+            self.assertEqual(p.stdout(), "")
+
+
 class LanderBadData(unittest.TestCase):
     def test_missing_or_damaged_datafile(self):
         with open(os.path.join(BIN_DIR, "lander.dat"), "rb") as f:
