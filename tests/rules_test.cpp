@@ -317,6 +317,47 @@ TEST_F(RulesTest, EveryBulletOnAnAsteroidHitsItInOneRun)
     EXPECT_EQ(get_player_score(p), 10);
 }
 
+// A destroyed asteroid ends its pair: whichever slot it or the bullet had,
+// the second bullet on the same spot finds nothing left to hit.
+TEST_F(RulesTest, DestroyedAsteroidTakesOnlyOneBullet)
+{
+    for (bool bullet_first : {false, true}) {
+        SCOPED_TRACE(bullet_first ? "bullet, asteroid, bullet" : "asteroid, bullet, bullet");
+        PLAYER *p = ship(0, 20, 20);
+        set_player_property(p, PLAYER_INVINCIBLE);
+        far_rock();
+        if (bullet_first)
+            bullet(300, 300, 0, -100, itofix(1), p->particle);
+        asteroid(300, 300, 2, itofix(1));
+        if (!bullet_first)
+            bullet(300, 300, 0, -100, itofix(1), p->particle);
+        bullet(302, 300, 0, -100, itofix(1), p->particle);
+        std::srand(quiet_seed(1));
+        runs(1);
+        EXPECT_EQ(Game.num_asteroids, 1);
+        EXPECT_EQ(count(PTYPE_BULLET), 1);
+        EXPECT_EQ(get_player_score(p), 5);
+        TearDown();
+        SetUp();
+    }
+}
+
+// After the first bullet splits the outer asteroid, the second is tested
+// against the smaller piece's image: 15 px off the centre it misses the
+// 20 px piece that the 40 px asteroid would have covered.
+TEST_F(RulesTest, SplitOuterAsteroidIsTestedWithItsNewImage)
+{
+    ASTEROID *a = asteroid(300, 300, 0, itofix(1));
+    bullet(300, 300, 0, -100, itofix(1), nullptr);
+    PARTICLE *second = bullet(315, 300, 0, -100, itofix(1), nullptr);
+    std::srand(quiet_seed(0));
+    runs(1);
+    EXPECT_EQ(a->size, 1);
+    EXPECT_EQ(Game.num_asteroids, 2);
+    EXPECT_EQ(find_particle(second), -1);
+    EXPECT_EQ(count(PTYPE_BULLET), 1);
+}
+
 // The last asteroid falls: 20 x level to each living ship once, the level
 // complete message, and 49 runs later the next level with one asteroid more.
 TEST_F(RulesTest, ClearedFieldAwardsTheLevelBonusOnceAndStartsTheNextLevel)
