@@ -32,9 +32,8 @@ void chime(int pitch)
     rules_play_sample(PowerUp, 255, CENTRE_PAN, pitch, 0);
 }
 
-// The selected weapon, but only when it is w (and w exists): a weapon file
-// that failed to load leaves its global NULL, which must never match an empty
-// selection.
+// Whether p holds w and has it selected. A weapon whose file failed to load is
+// NULL and never counts, even when p's selection is invalid (also NULL).
 bool selected(PLAYER *p, WEAPON *w)
 {
     return w && player_has_weapon(p, w) && get_player_weapon(p) == w;
@@ -178,15 +177,17 @@ void split_asteroid(ASTEROID *a)
     a->hp = itofix(1);
     a->size += 1;
 
-    const int image = n ? n->type * 3 + n->size : a->type * 3 + a->size;
+    // Both pieces share the image of the new size (the new piece has the
+    // same, already clamped, art type).
+    const int image = a->type * 3 + a->size;
     BITMAP *picture = image >= 0 && image < 9 ? Ast[image] : nullptr;
     remove_particle_bitmaps(r);
     add_particle_bitmap(r, picture);
     if (n)
         add_particle_bitmap(n->particle, picture);
 
-    // 1.57075 is the game's own quarter turn (3.1415 / 2), kept so that
-    // recorded games part the pieces exactly as before.
+    // 1.57075 is 3.1415 / 2, the game's own quarter turn rather than pi / 2;
+    // the pieces' courses, and so a seeded game, depend on it.
     float course = std::atan2(r->vy, r->vx);
     float px = std::cos(course + 1.57075f);
     float py = std::sin(course + 1.57075f);
