@@ -87,7 +87,7 @@ void steer(PLAYER *player)
     if (!ship)
         return;
     if (player_get_input_left(player))
-        set_particle_rotation_speed(ship, itofix(-TURN_RATE));
+        set_particle_rotation_speed(ship, -itofix(TURN_RATE));  // itofix of a negative shifts a negative int
     else if (player_get_input_right(player))
         set_particle_rotation_speed(ship, itofix(TURN_RATE));
     else

@@ -135,7 +135,7 @@ TEST_F(Steering, Turning)
         std::vector<int> held;
         fixed rotation;
     } cases[] = {
-        {{KEY_LEFT}, itofix(-200)}, {{KEY_RIGHT}, itofix(200)}, {{KEY_LEFT, KEY_RIGHT}, itofix(-200)}, {{}, 0},
+        {{KEY_LEFT}, -itofix(200)}, {{KEY_RIGHT}, itofix(200)}, {{KEY_LEFT, KEY_RIGHT}, -itofix(200)}, {{}, 0},
     };
     PARTICLE *ship = get_player_particle(player_in(0));
     for (const Case &c : cases) {
@@ -199,7 +199,7 @@ TEST_F(Steering, PauseKeyTogglesAtEveryRunWhileHeld)
     game_input(0);
     EXPECT_EQ(GamePaused, 1) << "released while paused";
     EXPECT_EQ(ship->vy, -80.0f);
-    EXPECT_EQ(ship->rotation_speed, itofix(-200)) << "set in the last unpaused run and left alone";
+    EXPECT_EQ(ship->rotation_speed, -itofix(200)) << "set in the last unpaused run and left alone";
 }
 
 // Whole games of DoGame. The game's data is stood in for by small made
