@@ -11,6 +11,7 @@
 #include "effect.h"
 #include "gfx.h"
 #include "gtime.h"
+#include "hiscore.h"
 #include "level.h"
 #include "particle.h"
 #include "player.h"
@@ -165,12 +166,18 @@ void tick()
         play_sample(Tick, 255, 128, 1000, FALSE);
 }
 
-// HIGH SCORES: the one call site of the high-score table. Each player's score
-// goes through ProcessHighScore (player 1 first); when any of them entered
-// the table, a tick plays and ViewHighScore shows it. Empty until the table's
-// module is part of the game.
-void enter_high_scores(int)
+// The scores go to the high-score table, player 1 first; the table is shown
+// once, after a tick, when any of them entered it.
+void enter_high_scores(int players)
 {
+    bool entered = false;
+    for (int i = 0; i < players; i++)
+        if (ProcessHighScore(get_player_score(Game.players[i]), i + 1) >= 0)
+            entered = true;
+    if (entered) {
+        tick();
+        ViewHighScore();
+    }
 }
 
 void end_game(int players)
