@@ -12,6 +12,7 @@
 #include "effect.h"
 #include "gfx.h"
 #include "gtime.h"
+#include "menu.h"
 #include "particle.h"
 #include "player.h"
 #include "star.h"
@@ -67,6 +68,8 @@ int main(int argc, char **argv)
     install_effects();
     install_star();
     install_player();
+
+    DoMenu();
 
     DRS_exit();
     clear_particles();

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "input_state.h"
+
 namespace {
 
 struct InputDeleter {
@@ -31,46 +33,10 @@ std::string name_of(INPUT *input, int controls, int len)
     return text ? std::string(text) : std::string("<NULL>");
 }
 
-// Saves and clears the library's key and joystick state, restores it after.
+// Every case starts from a cleared key and joystick state.
 class InputTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::memcpy(saved_key, const_cast<char *>(key), sizeof saved_key);
-        std::memcpy(saved_joy, joy, sizeof saved_joy);
-        saved_num = num_joysticks;
-        std::memset(const_cast<char *>(key), 0, KEY_MAX);
-        std::memset(joy, 0, sizeof saved_joy);
-        num_joysticks = 0;
-    }
-    void TearDown() override
-    {
-        std::memcpy(const_cast<char *>(key), saved_key, sizeof saved_key);
-        std::memcpy(joy, saved_joy, sizeof saved_joy);
-        num_joysticks = saved_num;
-    }
-    // Joysticks like a gamepad: stick 0 with axes "X" and "Y", stick 1 with
-    // one axis "Throttle", buttons "B1" to "B4".
-    static void fake_joysticks(int count)
-    {
-        static const char *const button_names[] = {"B1", "B2", "B3", "B4"};
-        num_joysticks = count;
-        for (int j = 0; j < count; j++) {
-            JOYSTICK_INFO &info = joy[j];
-            info.num_sticks = 2;
-            info.stick[0].num_axis = 2;
-            info.stick[0].axis[0].name = "X";
-            info.stick[0].axis[1].name = "Y";
-            info.stick[1].num_axis = 1;
-            info.stick[1].axis[0].name = "Throttle";
-            info.num_buttons = 4;
-            for (int b = 0; b < 4; b++)
-                info.button[b].name = button_names[b];
-        }
-    }
-    char saved_key[KEY_MAX];
-    JOYSTICK_INFO saved_joy[MAX_JOYSTICKS];
-    int saved_num;
+    ScopedInputState input_state;
 };
 
 TEST_F(InputTest, EveryKeyNameReadsBackToItsOwnScancode)

@@ -6,6 +6,7 @@ import shutil
 import unittest
 
 from harness import BIN_DIR, Session
+from menu_screen import quit_from_main_menu
 
 PACKED_MAGIC = b"slh!"  # the library's packed-file signature
 MESSAGE = "Can't load Datafile!\ndata/demo.dat\n"
@@ -30,21 +31,21 @@ def cut(path, keep):
 
 class RuvoData(unittest.TestCase):
     def test_loads_and_writes_the_colour_cache_once(self):
-        # Until the menus exist, ruvo loads its data and shuts down again.
+        # ruvo loads its data, shows the main menu and quits on Esc.
         for depth in (8, 32):
             with self.subTest(depth=depth), Session(self) as s:
                 data = fresh_data(s)
                 cache = os.path.join(data, "colormap.bin")
                 s.write_file("ruvo.cfg", "[screen]\ncolor = %d\n" % depth)
                 p = s.start("ruvo")
-                self.assertEqual(p.wait_exit(), 0, p.stderr())
+                self.assertEqual(quit_from_main_menu(s, p), 0, p.stderr())
                 with open(cache, "rb") as f:
                     written = f.read()
                 self.assertEqual(written[:4], PACKED_MAGIC)
                 stamp = os.stat(cache).st_mtime_ns
                 # The next start reads the cache and does not build it again.
                 p = s.start("ruvo")
-                self.assertEqual(p.wait_exit(), 0, p.stderr())
+                self.assertEqual(quit_from_main_menu(s, p), 0, p.stderr())
                 self.assertEqual(os.stat(cache).st_mtime_ns, stamp)
                 with open(cache, "rb") as f:
                     self.assertEqual(f.read(), written)
@@ -54,7 +55,7 @@ class RuvoData(unittest.TestCase):
             data = fresh_data(s)
             s.write_file("data/colormap.bin", b"x" * 5000)
             p = s.start("ruvo")
-            self.assertEqual(p.wait_exit(), 0, p.stderr())
+            self.assertEqual(quit_from_main_menu(s, p), 0, p.stderr())
             with open(os.path.join(data, "colormap.bin"), "rb") as f:
                 self.assertEqual(f.read(4), PACKED_MAGIC)
 
@@ -89,7 +90,7 @@ class RuvoData(unittest.TestCase):
                 data = fresh_data(s)
                 cut(os.path.join(data, name), keep)
                 p = s.start("ruvo")
-                self.assertEqual(p.wait_exit(), 0, p.stderr())
+                self.assertEqual(quit_from_main_menu(s, p), 0, p.stderr())
                 self.assertIsNone(p.message_box())
 
 

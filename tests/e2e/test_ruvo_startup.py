@@ -4,6 +4,7 @@ import time
 import unittest
 
 from harness import Session
+from menu_screen import quit_from_main_menu
 
 TITLE = "Ruvo v1.30-beta"
 
@@ -30,17 +31,18 @@ class RuvoStartup(unittest.TestCase):
             self.assertEqual(s.titles_seen(), [])
 
     def test_normal_start_titles_its_window_and_ends_cleanly(self):
-        # Until the menus exist, ruvo starts up and shuts down again.
+        # The main menu comes up; Esc there quits.
         configs = [
-            ("no ruvo.cfg", None),
-            ("16 bits at 800x600", "[screen]\nwidth = 800\nheight = 600\ncolor = 16\n"),
-        ] + [("%d bits" % depth, "[screen]\ncolor = %d\n" % depth) for depth in (8, 15, 24, 32)]
-        for what, config in configs:
+            ("no ruvo.cfg", None, (640, 480)),
+            ("16 bits at 800x600", "[screen]\nwidth = 800\nheight = 600\ncolor = 16\n", (800, 600)),
+        ] + [("%d bits" % depth, "[screen]\ncolor = %d\n" % depth, (640, 480)) for depth in (8, 15, 24, 32)]
+        for what, config, mode in configs:
             with self.subTest(what), Session(self) as s:
                 if config is not None:
                     s.write_file("ruvo.cfg", config)
                 p = s.start("ruvo")
-                self.assertEqual(p.wait_exit(), 0, p.stderr())
+                s.wait_window(TITLE)
+                self.assertEqual(quit_from_main_menu(s, p, mode), 0, p.stderr())
                 self.assertIn(TITLE, s.titles_seen())
 
     def test_malformed_bytes_in_the_config_file(self):
@@ -62,7 +64,7 @@ class RuvoStartup(unittest.TestCase):
                     box.close()
                     self.assertEqual(p.wait_exit(timeout=10), 255)
                 else:
-                    self.assertEqual(p.wait_exit(timeout=10), 0)
+                    self.assertEqual(quit_from_main_menu(s, p, timeout=10), 0)
                 self.assertLess(time.monotonic() - started, 10)
 
 
