@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "credits.h"
 #include "ctrledit.h"
 #include "data.h"
+#include "game.h"
 #include "gfx.h"
 #include "gtime.h"
+#include "hiscore.h"
 #include "startup.h"
 
 namespace {
@@ -291,8 +294,18 @@ void DoMenu()
         int item = dialog->d2;
         switch (current) {
         case MAIN_MENU:
-            if (item == ITEM_CONFIGURE) {
+            if (item == ITEM_SINGLE) {
+                DoGame(1);
+            } else if (item == ITEM_TWO) {
+                DoGame(2);
+            } else if (item == ITEM_CONFIGURE) {
                 current = CONFIGURE_MENU;
+            } else if (item == ITEM_HIGH_SCORE) {
+                ViewHighScore();
+                play_tick();
+            } else if (item == ITEM_CREDITS) {
+                ShowCredits();
+                play_tick();
             } else if (item == ITEM_QUIT) {
                 play_tick();
                 quit = true;

@@ -27,11 +27,23 @@ def origin(mode_w=640, mode_h=480):
 
 
 def shows_box(s, png, box, mode=(640, 480)):
-    """True when the frame of the box is drawn at its layout place."""
+    """True when the frame of the box is drawn at its layout place: its corners
+    are grey and the points just outside them are not (boxes share edges)."""
     ox, oy = origin(*mode)
     x, y, w, h = box
     corners = [(x, y), (x + w - 1, y), (x, y + h - 1), (x + w - 1, y + h - 1)]
-    return all(near(s.pixel(png, ox + cx, oy + cy), BOX_GREY) for cx, cy in corners)
+    outside = [(x, y - 1), (x - 1, y), (x + w - 1, y - 1), (x, y + h)]
+    return (all(near(s.pixel(png, ox + cx, oy + cy), BOX_GREY) for cx, cy in corners) and
+            not any(near(s.pixel(png, ox + cx, oy + cy), BOX_GREY) for cx, cy in outside))
+
+
+def highlight_rows(s, png, box, mode=(640, 480)):
+    """The layout rows where the red outline of the selected item crosses
+    the column 8 pixels inside the box's left edge: its top and bottom."""
+    ox, oy = origin(*mode)
+    x, y, w, h = box
+    column = s.pixels(png, ox + x + 8, oy + y, 1, h)
+    return [y + i for i, p in enumerate(column) if near(p, RED, 40)]
 
 
 def wait_box(s, label, box, mode=(640, 480), timeout=20):
