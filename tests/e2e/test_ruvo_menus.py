@@ -5,7 +5,7 @@ import unittest
 
 from harness import Session
 from menu_screen import (CAPTURE_PROMPT, CONFIGURE_MENU, CONTROLS_MENU, MAIN_MENU, YELLOW, highlight_rows,
-                         near, origin, quit_from_main_menu, wait_box)
+                         near, origin, quit_from_main_menu, shows_box, wait_box)
 
 TITLE = "Ruvo v1.30-beta"
 
@@ -130,6 +130,46 @@ class RuvoMenus(unittest.TestCase):
             s.key("Escape")
             png = wait_box(s, "main-menu-again", MAIN_MENU)
             self.assertEqual(highlight_rows(s, png, MAIN_MENU)[0], configure)
+            s.key("Escape")
+            self.assertEqual(p.wait_exit(), 0, p.stderr())
+
+    def test_screens_and_a_game_return_to_the_main_menu_on_the_same_item(self):
+        with Session(self) as s:
+            p = s.start("ruvo")
+            s.wait_window(TITLE)
+            png = wait_box(s, "main-menu", MAIN_MENU)
+            first = highlight_rows(s, png, MAIN_MENU)[0]
+            step = item_step(MAIN_MENU, first)
+
+            def leave_menu(label):
+                s.key("Return")
+                s.wait_screenshot(label, lambda png: not shows_box(s, png, MAIN_MENU))
+
+            def back_on(label, item):
+                png = wait_box(s, label, MAIN_MENU)
+                self.assertEqual(highlight_rows(s, png, MAIN_MENU)[0], first + (item - 1) * step)
+
+            # Credits (item 5) until a key, then View High Score (item 4).
+            s.key("Down", "Down", "Down", "Down")
+            self.wait_highlight(s, "credits-selected", MAIN_MENU, first + 4 * step)
+            leave_menu("credits")
+            s.key("a")
+            back_on("after-credits", 5)
+            s.key("Up")
+            self.wait_highlight(s, "high-score-selected", MAIN_MENU, first + 3 * step)
+            leave_menu("high-scores")
+            s.key("a")
+            back_on("after-high-scores", 4)
+
+            # A single-player game, left with Esc held: a score of 0 enters no
+            # table, so the main menu comes straight back.
+            s.key("Up", "Up", "Up")
+            self.wait_highlight(s, "single-player-selected", MAIN_MENU, first)
+            leave_menu("game")
+            s.keydown("Escape")
+            back_on("after-game", 1)
+            s.keyup("Escape")
+            self.assertTrue(p.running())
             s.key("Escape")
             self.assertEqual(p.wait_exit(), 0, p.stderr())
 
