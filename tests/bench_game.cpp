@@ -1,0 +1,279 @@
+// One whole game frame on a busy level, headless in true colour: the 10 ms
+// tasks twice and the rules task once (20 ms of play), the input task every
+// other frame and a full repaint every 50th, as the game loop runs them; then
+// DrawGame and the updater's copy to a stand-in memory screen.
+//
+// The level is level 12 with every asteroid split once (24 medium asteroids,
+// too hard to break, so the field stays full), 300 dust and debris particles
+// kept topped up, and two ships that hold Fire and turn, invincible so that
+// they stay in play. The counters give the share of the frame's CPU time spent
+// in the rules task (the collision pair loop is nearly all of it), in drawing
+// the particles and in the updater (the frame start's repaint and the copy).
+#include <allegro.h>
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "asteroid.h"
+#include "data.h"
+#include "drs.h"
+#include "effect.h"
+#include "game.h"
+#include "gfx.h"
+#include "gtime.h"
+#include "input.h"
+#include "level.h"
+#include "particle.h"
+#include "player.h"
+#include "rules.h"
+#include "scene.h"
+#include "star.h"
+#include "weapon.h"
+
+namespace {
+
+double cpu_seconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+BITMAP *disc(int size, int r, int g, int b)
+{
+    BITMAP *bmp = create_bitmap(size, size);
+    clear_to_color(bmp, bitmap_mask_color(bmp));
+    circlefill(bmp, size / 2, size / 2, size / 2 - 1, makecol(r, g, b));
+    circlefill(bmp, size / 3, size / 3, size / 6, makecol(r / 2, g / 2, b / 2));
+    return bmp;
+}
+
+// A gun with one cannon firing a small additive bolt every 6 ticks.
+WEAPON *make_gun()
+{
+    WEAPON *w = create_weapon();
+    CANNON *c = static_cast<CANNON *>(std::calloc(1, sizeof(CANNON)));
+    c->coord_y = 1;
+    c->velocity_y = 400;
+    c->life = 80;
+    c->power = itofix(1);
+    c->alpha = 255;
+    c->images = static_cast<BITMAP **>(std::calloc(1, sizeof(BITMAP *)));
+    c->images[0] = disc(6, 120, 160, 255);
+    c->num_images = 1;
+    c->properties = CANNON_ALPHA;
+    w->cannons = static_cast<CANNON **>(std::calloc(1, sizeof(CANNON *)));
+    w->cannons[0] = c;
+    w->num_cannons = 1;
+    w->shot_delay = 6;
+    w->ammo = -1;
+    return w;
+}
+
+void add_dust(BITMAP *image)
+{
+    PARTICLE *p = create_particle();
+    add_particle_bitmap(p, image);
+    set_particle_coord(p, static_cast<float>(std::rand() % 640), static_cast<float>(std::rand() % 480));
+    set_particle_velocity(p, static_cast<float>(std::rand() % 80 - 40), static_cast<float>(std::rand() % 80 - 40));
+    set_particle_property(p, PARTICLE_WRAP | PARTICLE_LIFE | PARTICLE_ADDITIVE | PARTICLE_FADE);
+    set_particle_life(p, 100 + std::rand() % 100);
+    set_particle_alpha(p, 255);
+    p->alpha_speed = -1;
+    set_particle_type(p, std::rand() % 2 ? PTYPE_DUST : PTYPE_DEBRIS);
+}
+
+int count_dust()
+{
+    int n = 0;
+    for (int i = 0; i < NumParticles; i++)
+        if (Particle[i]->type == PTYPE_DUST || Particle[i]->type == PTYPE_DEBRIS)
+            n++;
+    return n;
+}
+
+// The busy level, set up on construction and torn down on destruction.
+struct BusyLevel {
+    BITMAP *stand_in, *rocks[9], *ship, *dust;
+    WEAPON *gun;
+    const int fire_keys[2] = {KEY_RCONTROL, KEY_SPACE};
+    long frames = 0;
+
+    BusyLevel()
+    {
+        if (!system_driver && install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+            std::abort();
+        set_color_depth(32);
+        stand_in = create_bitmap(640, 480);
+        ship = disc(24, 200, 200, 255);
+        dust = disc(4, 255, 200, 120);
+        for (int i = 0; i < 9; i++) {
+            rocks[i] = disc(i % 3 == 0 ? 96 : i % 3 == 1 ? 48 : 24, 140 + i * 10, 110, 80);
+            Ast[i] = rocks[i];
+        }
+        PlayerBitmap[0] = PlayerBitmap[1] = Smoke = ship;
+        Dust = dust;
+        DigitFont = font;
+        gun = make_gun();
+        NormalGun = gun;
+
+        DRS_SEAM seam = {stand_in, nullptr, nullptr, 0};
+        DRS_set_seam(&seam);
+        DRS_init(2000, nullptr, 0);
+        BackBuffer = DRS_work;
+        GamePaused = 0;
+        GameTime = 0;
+        std::srand(12);
+
+        for (int i = 0; i < 60; i++) {
+            int g = std::rand() % 64 + 192;
+            int y = std::rand() % 480;
+            create_star(std::rand() % 640, y, makecol(g, g, g));
+        }
+        for (int i = 0; i < 2; i++) {
+            PLAYER *p = create_player();
+            Game.players[i] = p;
+            set_player_bitmap(p, ship);
+            set_player_coord(p, 200.0f + 240 * i, 240);
+            set_player_hp(p, 5, 10);
+            set_player_property(p, PLAYER_ALIVE | PLAYER_INVINCIBLE);
+            add_player_weapon(p, gun);
+            p->input = create_input(INPUT_TYPE_KEYBOARD);
+            set_input_key(p->input, INPUT_FIRE | INPUT_RIGHT, fire_keys[i]);
+            key[fire_keys[i]] = 1;
+        }
+        InitLevel(12);
+        // Split once: each large asteroid becomes two medium ones, too hard
+        // to break within the benchmark.
+        int n = Game.num_asteroids;
+        ASTEROID **pieces = static_cast<ASTEROID **>(std::calloc(2 * n, sizeof(ASTEROID *)));
+        int made = 0;
+        for (int i = 0; i < n; i++) {
+            for (int k = 0; k < 2; k++) {
+                ASTEROID *a = create_asteroid(Game.asteroids[i]->type, 1);
+                add_particle_bitmap(a->particle, Ast[a->type * 3 + 1]);
+                a->hp = itofix(30000);
+                pieces[made++] = a;
+            }
+            destroy_asteroid(Game.asteroids[i]);
+        }
+        std::free(Game.asteroids);
+        Game.asteroids = pieces;
+        Game.num_asteroids = made;
+        Game.title_timer = TIMER_OFF;
+    }
+    ~BusyLevel()
+    {
+        for (int k : fire_keys)
+            key[k] = 0;
+        clear_effects();
+        for (int i = 0; i < Game.num_asteroids; i++)
+            destroy_asteroid(Game.asteroids[i]);
+        std::free(Game.asteroids);
+        Game.asteroids = nullptr;
+        Game.num_asteroids = 0;
+        clear_players();
+        clear_stars();
+        clear_particles();
+        DRS_exit();
+        DRS_set_seam(nullptr);
+        destroy_weapon(gun);
+        NormalGun = nullptr;
+        for (BITMAP *&a : Ast)
+            a = nullptr;
+        PlayerBitmap[0] = PlayerBitmap[1] = Smoke = Dust = nullptr;
+        BackBuffer = nullptr;
+        for (BITMAP *b : rocks)
+            destroy_bitmap(b);
+        destroy_bitmap(ship);
+        destroy_bitmap(dust);
+        destroy_bitmap(stand_in);
+    }
+
+    // Keeps the dust at 300 and the ships invincible; not part of a frame.
+    void top_up()
+    {
+        while (count_dust() < 300)
+            add_dust(dust);
+        for (PLAYER *p : Game.players)
+            set_player_invincibility(p, 1000);
+    }
+    // The 10 ms tasks twice; returns the CPU seconds of the rules task after them.
+    double tasks()
+    {
+        for (int tick = 0; tick < 2; tick++) {
+            move_particles(0);
+            process_effects(0);
+            process_stars(0);
+            manage_players(0);
+        }
+        double t = cpu_seconds();
+        play_game(0);
+        t = cpu_seconds() - t;
+        if (frames % 2 == 0)
+            game_input(0);
+        GameTime = GameTime.load() + 20;
+        return t;
+    }
+    void update()
+    {
+        if (frames++ % 50 == 0)
+            DRS_restart();
+        DRS_update_screen();
+    }
+};
+
+// The frame as the game loop runs it.
+void BM_GameFrame(benchmark::State &state)
+{
+    BusyLevel level;
+    double rules = 0, updater = 0, total = 0;
+    for (auto _ : state) {
+        level.top_up();
+        double t0 = cpu_seconds();
+        DRS_start_frame();
+        double t1 = cpu_seconds();
+        rules += level.tasks();
+        DrawGame();
+        double t2 = cpu_seconds();
+        level.update();
+        double t3 = cpu_seconds();
+        updater += (t1 - t0) + (t3 - t2);
+        total += t3 - t0;
+    }
+    state.counters["frames_per_cpu_s"] = benchmark::Counter(static_cast<double>(level.frames) / total);
+    state.counters["rules_share"] = benchmark::Counter(rules / total);
+    state.counters["updater_share"] = benchmark::Counter(updater / total);
+    state.counters["particles"] = benchmark::Counter(NumParticles);
+}
+BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the scene's layers drawn one by one instead of through
+// DrawGame (the heads-up display left out), to time the particle drawing.
+void BM_GameFrameParticleDrawing(benchmark::State &state)
+{
+    BusyLevel level;
+    double drawing = 0, total = 0;
+    for (auto _ : state) {
+        level.top_up();
+        double t0 = cpu_seconds();
+        DRS_start_frame();
+        level.tasks();
+        clear(BackBuffer);
+        draw_effects(BackBuffer);
+        draw_stars(BackBuffer);
+        double t1 = cpu_seconds();
+        draw_particles(BackBuffer);
+        double t2 = cpu_seconds();
+        level.update();
+        double t3 = cpu_seconds();
+        drawing += t2 - t1;
+        total += t3 - t0;
+    }
+    state.counters["particle_drawing_share"] = benchmark::Counter(drawing / total);
+}
+BENCHMARK(BM_GameFrameParticleDrawing)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
