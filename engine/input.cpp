@@ -218,13 +218,15 @@ int set_input_from_joy_text(INPUT *input, int controls, const char *text)
     if (overflow || !present_joystick(j))
         return -1;
     // The test follows what set_input_joy binds: the first control named.
+    // With no control named the stick and axis code are still tested, so that
+    // selecting a joystick with "Joy%i 0 0" refuses one without a first stick
+    // and axis (the controls editor then keeps the joystick it had).
     int control = first_control(controls);
     if (control == INPUT_FIRE) {
         if (!present_button(j, n))
             return -1;
-    } else if (control != 0) {
-        if (!present_axis(j, n, c))
-            return -1;
+    } else if (!present_axis(j, n, c)) {
+        return -1;
     }
     set_input_joy(input, controls, j, n, c);
     return 0;

@@ -192,6 +192,11 @@ TEST_F(InputTest, SetInputOnAJoystick)
         {"Joy0 -1 0", INPUT_FIRE, -1, 0, 1, -1, 2},
         {"Joy1 0 0", 0, 0, 1, 1, -1, 2},
         {"Joy2 0 0", 0, -1, 0, 1, -1, 2},
+        // Selecting a joystick tests the stick and axis code against it too.
+        {"Joy1 2 0", 0, -1, 0, 1, -1, 2},
+        {"Joy1 0 2", 0, -1, 0, 1, -1, 2},
+        {"Joy1 1 -1", 0, 0, 1, 1, -1, 2},
+        {"Joy1 1 1", 0, -1, 0, 1, -1, 2},
         // Only the first control named is bound, and tested as what it is.
         {"Joy0 0 1", INPUT_UP | INPUT_FIRE, 0, 0, 0, 1, 2},
         {"Joy0 3 0", INPUT_UP | INPUT_FIRE, -1, 0, 1, -1, 2},
@@ -208,6 +213,24 @@ TEST_F(InputTest, SetInputOnAJoystick)
         EXPECT_EQ(get_input_joy_axis(in.get(), INPUT_UP), c.axis);
         EXPECT_EQ(get_input_joy_button(in.get(), INPUT_FIRE), c.button);
     }
+}
+
+// The controls editor moves an input to the next joystick with "Joy%i 0 0"
+// and controls 0; the input stays where it is when that joystick has no stick
+// or its first stick no axis.
+TEST_F(InputTest, SelectingAJoystickNeedsItsFirstStickAndAxis)
+{
+    fake_joysticks(3);
+    joy[1].num_sticks = 0;
+    joy[2].stick[0].num_axis = 0;
+    InputPtr in = make_input(INPUT_TYPE_JOYSTICK);
+    EXPECT_EQ(set_input(in.get(), 0, "Joy1 0 0"), -1);
+    EXPECT_EQ(name_of(in.get(), 0, 11), "Joy0 -1 -1");
+    EXPECT_EQ(set_input(in.get(), 0, "Joy2 0 0"), -1);
+    EXPECT_EQ(name_of(in.get(), 0, 11), "Joy0 -1 -1");
+    // Buttons alone still serve the fire control.
+    EXPECT_EQ(set_input(in.get(), INPUT_FIRE, "Joy1 3 0"), 0);
+    EXPECT_EQ(name_of(in.get(), 0, 11), "Joy1 -1 -1");
 }
 
 TEST_F(InputTest, NoJoystickPresentRefusesEveryJoystickText)
