@@ -85,6 +85,9 @@ void draw_box(const DIALOG *d)
     int th = text_height(f);
     int half = makecol(getr(d->fg) / 2, getg(d->fg) / 2, getb(d->fg) / 2);
     rect(bmp, d->x, d->y, d->x + d->w - 1, d->y + d->h - 1, half);
+    // The library's text mode (what text_mode sets) stays at bg: the credits
+    // screen draws its lines in the mode the menus leave.
+    _textmode = d->bg;
     if (texts[0])
         textout_ex(bmp, f, texts[0], d->x + 5, d->y + 5, d->fg, d->bg);
     hline(bmp, d->x + 5, d->y + th + 7, d->x + d->w - 5, d->fg);
@@ -190,6 +193,7 @@ BITMAP *MENU_CreateLogo()
     if (!logo)
         return nullptr;
     clear_to_color(logo, 0);
+    _textmode = -1;
     textout_ex(logo, font, "Ruvo", 0, 0, makecol(255, 255, 255), -1);
     return logo;
 }

@@ -27,7 +27,8 @@ constexpr int MENU_DOTS = 100;
 // (the selected item, 1 to d1 - 1), dp (d1 text pointers: the title, then the
 // items; a NULL item stays blank), dp2 (the FONT) and dp3 (the BITMAP drawn
 // on). Up and Down move the selection without wrapping and play Tick; Enter,
-// Enter on the keypad and Space close the dialog. A NULL d gives D_O_K.
+// Enter on the keypad and Space close the dialog. Drawing leaves the
+// library's text mode at bg. A NULL d gives D_O_K.
 int RuvoMenu(int msg, DIALOG *d, int c);
 
 // Runs the menus until Quit (or Esc in the main menu); returns at once when
@@ -40,7 +41,8 @@ void MENU_InitDots(MENU_DOT *dots, int n);
 // Turns the dots to the angle of the given GameTime and plots them.
 void MENU_DrawDots(BITMAP *bmp, MENU_DOT *dots, int n, int time);
 // The 32x8 bitmap holding "Ruvo" in the library's 8x8 font (white on 0), in
-// the current colour depth; NULL when it can't be made.
+// the current colour depth; NULL when it can't be made. Leaves the library's
+// text mode transparent.
 BITMAP *MENU_CreateLogo();
 // Draws each set logo pixel as a sprite, centred on x = 320 with its top at
 // y = 10, and again shifted by the wave of the given GameTime (at most 10

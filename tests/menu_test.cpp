@@ -186,6 +186,22 @@ TEST_F(MenuTest, BoxFrameTitleLinesAndHighlight)
     }
 }
 
+TEST_F(MenuTest, DrawingLeavesTheLibrarysTextModeAtTheBackground)
+{
+    // The credits screen draws in the text mode the menus leave.
+    _textmode = 0;
+    BitmapPtr logo(MENU_CreateLogo());
+    EXPECT_EQ(_textmode, -1);
+    DIALOG d = menu(4, 1);
+    d.bg = makecol(0, 0, 80);
+    RuvoMenu(MSG_DRAW, &d, 0);
+    EXPECT_EQ(_textmode, d.bg);
+    EXPECT_EQ(at(155, 215), d.bg) << "the title drawn on its background";
+    d.bg = -1;
+    RuvoMenu(MSG_DRAW, &d, 0);
+    EXPECT_EQ(_textmode, -1);
+}
+
 TEST_F(MenuTest, BlankItemsAndMissingPointersDrawNothingThere)
 {
     texts[2] = nullptr;
