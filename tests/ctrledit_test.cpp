@@ -171,6 +171,19 @@ TEST_F(CtrlEditTest, InputRowStaysOnTheKeyboardWithoutJoysticks)
     EXPECT_EQ(e.rows[2], std::string("Accelerate:              Q"));
 }
 
+TEST_F(CtrlEditTest, MovingToAJoystickWithoutTheBoundStickKeepsTheJoystick)
+{
+    // The second joystick has no stick: set_input refuses it.
+    fake_joysticks(2);
+    joy[1].num_sticks = 0;
+    open(1);
+    CTRLEDIT_Choose(&e, CTRLEDIT_ROW_INPUT);
+    CTRLEDIT_Choose(&e, CTRLEDIT_ROW_INPUT);
+    EXPECT_EQ(get_input_type(e.input), INPUT_TYPE_JOYSTICK);
+    EXPECT_EQ(CTRLEDIT_CaptureJoystick(&e), 0);
+    EXPECT_EQ(e.rows[1], std::string("Input:          Joystick 1"));
+}
+
 TEST_F(CtrlEditTest, DefaultRestoresKeysAndLeavesAJoystickAlone)
 {
     open(2);
