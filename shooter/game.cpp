@@ -159,11 +159,19 @@ void run_frames()
     } while (Game.game_over_timer > 0 && !key[KEY_ESC]);
 }
 
+GAME_PLAY_SAMPLE play_fn = play_sample;
+GAME_STOP_SAMPLE stop_fn = stop_sample;
+
 // Missing samples are skipped: the library dereferences what it is given.
+void play(const SAMPLE *spl, int vol, int loop)
+{
+    if (spl)
+        play_fn(spl, vol, 128, 1000, loop);
+}
+
 void tick()
 {
-    if (Tick)
-        play_sample(Tick, 255, 128, 1000, FALSE);
+    play(Tick, 255, FALSE);
 }
 
 // The scores go to the high-score table, player 1 first; the table is shown
@@ -183,7 +191,7 @@ void enter_high_scores(int players)
 void end_game(int players)
 {
     if (Engine)
-        stop_sample(Engine);
+        stop_fn(Engine);
     GTIME_RemoveFunction(play_game, 0);
     GTIME_RemoveFunction(game_input, 0);
     tick();
@@ -205,6 +213,12 @@ void end_game(int players)
 
 }  // namespace
 
+void set_game_sound(GAME_PLAY_SAMPLE play, GAME_STOP_SAMPLE stop)
+{
+    play_fn = play ? play : play_sample;
+    stop_fn = stop ? stop : stop_sample;
+}
+
 int game_input(int)
 {
     poll_joystick();
@@ -225,8 +239,7 @@ void DoGame(int players)
 {
     set_up_players(players);
     Game.level_complete_timer = TIMER_OFF;
-    if (Engine)
-        play_sample(Engine, 1, 128, 1000, TRUE);
+    play(Engine, 1, TRUE);
     create_star_field();
     InitLevel(1);
     GTIME_AddFunction(play_game, RULES_PERIOD, 0, 0);

@@ -10,6 +10,8 @@
 #ifndef RUVO_GAME_H
 #define RUVO_GAME_H
 
+#include <allegro.h>
+
 // Non-zero while the game is paused; only game_input changes it. It outlives
 // a game: one left with Esc while paused starts the next one paused.
 extern int GamePaused;
@@ -21,5 +23,12 @@ void DoGame(int players);
 // down (at every run it stays down), then, unless paused, turns, thrusts,
 // brakes and fires each living player's ship from its bindings. Returns 0.
 int game_input(int user_data);
+
+// Test seam: the game loop's sounds (the engine's loop, its stop and the
+// ticks) go through these, called with the library's arguments. NULL restores
+// play_sample / stop_sample. Missing samples (NULL) are never passed on.
+typedef int (*GAME_PLAY_SAMPLE)(const SAMPLE *spl, int vol, int pan, int freq, int loop);
+typedef void (*GAME_STOP_SAMPLE)(const SAMPLE *spl);
+void set_game_sound(GAME_PLAY_SAMPLE play, GAME_STOP_SAMPLE stop);
 
 #endif

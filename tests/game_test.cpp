@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "data.h"
@@ -422,6 +423,75 @@ TEST_F(Games, EndOfGameLeavesNothingBehind)
         GTIME_Poll();
     }
     EXPECT_EQ(GamePaused, 0);
+}
+
+// What the game's sounds saw of the game when they played.
+struct SoundEvent {
+    bool stop;
+    const SAMPLE *spl;
+    int vol, loop;
+    int players, stars, effects, asteroids;
+    bool operator==(const SoundEvent &o) const
+    {
+        return stop == o.stop && spl == o.spl && vol == o.vol && loop == o.loop && players == o.players &&
+               stars == o.stars && effects == o.effects && asteroids == o.asteroids;
+    }
+};
+std::ostream &operator<<(std::ostream &os, const SoundEvent &e)
+{
+    return os << (e.stop ? "stop" : "play") << " vol " << e.vol << " loop " << e.loop << " players " << e.players
+              << " stars " << e.stars << " effects " << e.effects << " asteroids " << e.asteroids;
+}
+std::vector<SoundEvent> sounds;
+SoundEvent now(bool stop, const SAMPLE *spl, int vol, int loop)
+{
+    return {stop, spl, vol, loop, get_player_count(), NumStars, NumEffects, Game.asteroids ? Game.num_asteroids : -1};
+}
+int record_play(const SAMPLE *spl, int vol, int pan, int freq, int loop)
+{
+    EXPECT_EQ(pan, 128);
+    EXPECT_EQ(freq, 1000);
+    sounds.push_back(now(false, spl, vol, loop));
+    return 0;
+}
+void record_stop(const SAMPLE *spl)
+{
+    sounds.push_back(now(true, spl, 0, 0));
+}
+
+// The engine starts looping quietly once the players exist and before the
+// stars; at the end it stops first, and both ticks (no score entered the
+// table) sound while the game's rings, asteroids and players still exist.
+TEST_F(Games, SoundsMarkTheOrderOfSetUpAndEnd)
+{
+    FakeDisplay display(640, 480, count_vsync);
+    SAMPLE *engine = create_sample(8, 0, 11025, 16);
+    SAMPLE *tick = create_sample(8, 0, 11025, 16);
+    Engine = engine;
+    Tick = tick;
+    sounds.clear();
+    set_game_sound(record_play, record_stop);
+    int asteroids = 0;
+    each_frame = [&](int frame) {
+        if (frame == 1) {
+            add_effect(nullptr, 100, 100, 30, makecol(255, 0, 0), 0, 0, 1);
+            asteroids = Game.num_asteroids;
+        }
+        if (frame == 2)
+            key[KEY_ESC] = 1;
+    };
+    DoGame(2);
+    set_game_sound(nullptr, nullptr);
+    std::vector<SoundEvent> expected = {
+        {false, engine, 1, TRUE, 2, 0, 0, -1},
+        {true, engine, 0, 0, 2, 60, 1, asteroids},
+        {false, tick, 255, FALSE, 2, 60, 1, asteroids},
+        {false, tick, 255, FALSE, 2, 60, 1, asteroids},
+    };
+    EXPECT_EQ(sounds, expected);
+    Engine = Tick = sound;
+    destroy_sample(engine);
+    destroy_sample(tick);
 }
 
 // Esc ends a paused game too, and the next game starts paused.
