@@ -255,6 +255,25 @@ TEST_P(ParticleDraw, WrapCopies)
     }
 }
 
+// A frame of odd width whose last column lands exactly on column 640: that
+// column is off the playfield and must show in column 0.
+TEST_P(ParticleDraw, WrapCopyOfTheColumnOnTheRightEdge)
+{
+    PARTICLE *p = sprite(620, 100, 41, 40, colour(1), PARTICLE_WRAP);
+    draw();
+    EXPECT_EQ(pixel(639, 100), colour(1));
+    EXPECT_EQ(pixel(0, 100), colour(1)) << "column 640 wraps to column 0";
+    EXPECT_EQ(pixel(1, 100), background());
+    destroy_particle(p);
+
+    clear_to_color(dest_, background());
+    p = sprite(619.5f, 100, 41, 40, colour(1), PARTICLE_WRAP);
+    draw();
+    EXPECT_EQ(pixel(639, 100), colour(1));
+    EXPECT_EQ(pixel(0, 100), background()) << "nothing reaches past column 639";
+    destroy_particle(p);
+}
+
 TEST_P(ParticleDraw, AdditiveWithNoAlphaIsNotDrawnButKeepsItsPlaceMarked)
 {
     for (int alpha : {0, -5}) {
