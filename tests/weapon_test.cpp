@@ -450,6 +450,15 @@ TEST_F(WeaponFire, SlotAndCannonRules)
     weapon_fire(&empty, ship_);
     EXPECT_EQ(NumParticles, before);
 
+    // A frame beyond the loop end leaves the shooter without a current frame:
+    // its frames' height no longer counts, and the bullet starts at its centre.
+    ship_->frame = itofix(1);
+    slot_ = {weapon_, 0, 2};
+    weapon_fire(&slot_, ship_);
+    EXPECT_NEAR(last_particle()->x, 100.0f, 1e-4);
+    EXPECT_NEAR(last_particle()->y, 100.0f, 1e-4);
+    ship_->frame = 0;
+
     // No frame on the shooter: the bullet starts at its centre.
     remove_particle_bitmaps(ship_);
     slot_ = {weapon_, 0, 2};
