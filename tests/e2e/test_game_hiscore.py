@@ -1,0 +1,75 @@
+"""A game's end goes to the high-score table for real: tests/game_run.cpp plays
+a one-player game, then a two-player game, on a display of the game's size.
+The first game, ended with Escape, enters its score (a hand-edited table holds
+a negative last entry, so a score of 0 enters); the name is typed, Enter
+stores it, the table shows until a key; the second game's scores enter nowhere."""
+
+import time
+import unittest
+
+import test_game
+from harness import Session
+
+GREEN = (0, 255, 0)
+WHITE = (255, 255, 255)
+TABLE = "[scores]\n" + "".join("Name%d = Best\nScore%d = 999999\n" % (i, i) for i in range(9)) + \
+    "Name9 = Last\nScore9 = -1\n"
+
+
+class GameHighScore(unittest.TestCase):
+    # Waiting for game_run's lines and ending a game as the game test does.
+    lines = test_game.Game.lines
+    wait_line = test_game.Game.wait_line
+    hold_escape = test_game.Game.hold_escape
+
+    def name_field(self, s, png):
+        """(rank, cursor block shown) of the marked row, from its green outline
+        at x 3; None while no row is marked."""
+        column = s.pixels(png, 3, 0, 1, 480)
+        greens = [y for y, px in enumerate(column) if px == GREEN]
+        if not greens:
+            return None
+        top, bottom = greens[0], greens[-1]
+        h = bottom - top - 4  # the outline reaches 2 pixels past the text on each side
+        y = top + 2
+        rank = (y - 50) // (h + 3)
+        # The empty field's cursor: a column of white the text's height, left of x 120.
+        strip = s.pixels(png, 0, y, 120, h)
+        block = any(all(strip[r * 120 + x] == WHITE for r in range(h)) for x in range(30, 120))
+        return rank, block
+
+    def test_a_game_ended_with_escape_enters_the_typed_name(self):
+        with Session(self, screen="640x480x24") as s:
+            s.write_file("ruvo.cfg", "[screen]\nwidth = 640\nheight = 480\ncolor = 32\n")
+            p = s.start("game_run")
+            s.write_file("data/ruvo.hsc", TABLE)  # after start() has copied data/
+            self.wait_line(p, "game 1")
+            s.wait_window("ruvo game run")
+            time.sleep(0.5)
+            self.hold_escape(s)
+
+            png = s.wait_screenshot("name-entry", lambda png: (self.name_field(s, png) or (0, False))[1])
+            self.assertEqual(self.name_field(s, png)[0], 9)
+            s.key("Z", "e", "d", "Return")
+
+            # The table, then the next game once a key is pressed.
+            s.wait_screenshot("table", lambda png: self.name_field(s, png) is None and
+                              s.mean(png, 0, 470, 640, 10) > 0.01)
+            self.assertNotIn("game 2", self.lines(p))
+            s.key("space")
+            self.wait_line(p, "game 2")
+            time.sleep(0.5)
+            self.hold_escape(s)
+            self.assertEqual(p.wait_exit(), 0, p.stderr())
+            self.assertEqual(self.lines(p).count("end 2"), 1)
+
+            with open(s.dir + "/data/ruvo.hsc") as f:
+                text = f.read()
+            self.assertIn("Name9 = Zed\n", text)
+            self.assertRegex(text, r"\nScore9 = \d+\n")
+            self.assertIn("Name8 = Best\nScore8 = 999999\n", text)
+            self.assertNotIn("Last", text)
+
+
+if __name__ == "__main__":
+    unittest.main()
