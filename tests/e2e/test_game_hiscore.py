@@ -9,9 +9,8 @@ import unittest
 
 import test_game
 from harness import Session
+from hiscore_screen import entry_ready, name_field, press_any_key_shown
 
-GREEN = (0, 255, 0)
-WHITE = (255, 255, 255)
 TABLE = "[scores]\n" + "".join("Name%d = Best\nScore%d = 999999\n" % (i, i) for i in range(9)) + \
     "Name9 = Last\nScore9 = -1\n"
 
@@ -21,22 +20,6 @@ class GameHighScore(unittest.TestCase):
     lines = test_game.Game.lines
     wait_line = test_game.Game.wait_line
     hold_escape = test_game.Game.hold_escape
-
-    def name_field(self, s, png):
-        """(rank, cursor block shown) of the marked row, from its green outline
-        at x 3; None while no row is marked."""
-        column = s.pixels(png, 3, 0, 1, 480)
-        greens = [y for y, px in enumerate(column) if px == GREEN]
-        if not greens:
-            return None
-        top, bottom = greens[0], greens[-1]
-        h = bottom - top - 4  # the outline reaches 2 pixels past the text on each side
-        y = top + 2
-        rank = (y - 50) // (h + 3)
-        # The empty field's cursor: a column of white the text's height, left of x 120.
-        strip = s.pixels(png, 0, y, 120, h)
-        block = any(all(strip[r * 120 + x] == WHITE for r in range(h)) for x in range(30, 120))
-        return rank, block
 
     def test_a_game_ended_with_escape_enters_the_typed_name(self):
         with Session(self, screen="640x480x24") as s:
@@ -48,13 +31,12 @@ class GameHighScore(unittest.TestCase):
             time.sleep(0.5)
             self.hold_escape(s)
 
-            png = s.wait_screenshot("name-entry", lambda png: (self.name_field(s, png) or (0, False))[1])
-            self.assertEqual(self.name_field(s, png)[0], 9)
+            png = s.wait_screenshot("name-entry", lambda png: entry_ready(s, png))
+            self.assertEqual(name_field(s, png)[0], 9)
             s.key("Z", "e", "d", "Return")
 
             # The table, then the next game once a key is pressed.
-            s.wait_screenshot("table", lambda png: self.name_field(s, png) is None and
-                              s.mean(png, 0, 470, 640, 10) > 0.01)
+            s.wait_screenshot("table", lambda png: name_field(s, png) is None and press_any_key_shown(s, png))
             self.assertNotIn("game 2", self.lines(p))
             s.key("space")
             self.wait_line(p, "game 2")

@@ -1,0 +1,36 @@
+"""Where the high-score screens show what, on a screenshot: the marked row's
+green outline at x 3, the name field's cursor block, the closing line."""
+
+GREEN = (0, 255, 0)
+WHITE = (255, 255, 255)
+
+
+def name_field(s, png, origin=(0, 0)):
+    """(rank, cursor block shown) of the marked row, found by its green outline
+    at layout x 3 (the outline reaches 2 pixels past the text on each side, so
+    the text height follows from it); None while no row is marked."""
+    ox, oy = origin
+    column = s.pixels(png, ox + 3, oy, 1, 480)
+    greens = [y for y, px in enumerate(column) if px == GREEN]
+    if not greens:
+        return None
+    top, bottom = greens[0], greens[-1]
+    h = bottom - top - 4
+    y = top + 2
+    rank = (y - 50) // (h + 3)
+    # The empty field's cursor: a column of white the text's height, left of x 120.
+    strip = s.pixels(png, ox, oy + y, 120, h)
+    block = any(all(strip[r * 120 + x] == WHITE for r in range(h)) for x in range(30, 120))
+    return rank, block
+
+
+def entry_ready(s, png, origin=(0, 0)):
+    """The name dialog runs: a row is marked and its cursor shows."""
+    field = name_field(s, png, origin)
+    return bool(field and field[1])
+
+
+def press_any_key_shown(s, png, origin=(0, 0)):
+    """The closing line "Press any key to continue" stands at the bottom."""
+    ox, oy = origin
+    return s.mean(png, ox, oy + 470, 640, 10) > 0.01
