@@ -20,22 +20,30 @@ static int screen_w = 0, screen_h = 0; // the screen's size at DRS_init
 static int *row_limit = NULL;          // screen_h entries, see build_row_limits
 static int row_cuts = 0;               // some entry of row_limit is below screen_h
 
-// The sweep's scratch space, one block carved into these arrays by DRS_init.
-static void *scratch = NULL;
-static int mask_words = 0;         // 64-column words per bit row
-static uint64_t *band_mask = NULL; // screen_h bit rows of mask_words words, kept 0
-static DRS_SPAN *spans = NULL;     // screen_w entries: the spans of one band
-static DRS_SPAN *open_spans = NULL; // screen_w entries: paints still growing
-static int *open_tops = NULL;       //   and the row each one starts at
-static DRS_SPAN *next_spans = NULL; // the same two, being rebuilt
-static int *next_tops = NULL;
-static int *band_of_row = NULL;         // screen_h + 1 entries
-static int *band_top = NULL;            // screen_h + 1 entries
-static int *band_lo = NULL;             // screen_h entries: the first and
-static int *band_hi = NULL;             //   last word of a band holding bits
-static unsigned char *band_edge = NULL; // screen_h + 9 entries, kept all 0
-static unsigned char *band_cut = NULL;  // screen_h entries: no paint continues
-                                        //   into the band from above
+// The sweep's scratch space, allocated by DRS_init.
+struct START {          // a clipped rectangle, ordered by (first row, first column)
+    uint64_t key;       // first row << 32 | first column
+    int x1, y1;         // end column and end row
+};
+struct ACTIVE {         // a rectangle covering the current band
+    int x0, x1, y1;
+};
+struct OPEN {           // a span of the current band and the row its paint starts at
+    int x0, x1, top;
+};
+static START *starts = NULL;       // capacity entries
+static START *unsorted = NULL;     // capacity entries
+enum { ROW_GROUP_SHIFT = 0 };      // rows per group of the counting sort: 1
+static int *group_at = NULL;       // capacity + 2 entries, at least the row groups
+static int *group_of = NULL;       // capacity entries: union-find parents
+static int *group_label = NULL;    // capacity entries
+enum { CELL_SHIFT = 5 };           // the grid that finds neighbouring marks
+static int grid_w = 0, grid_h = 0;
+static int *cell_owner = NULL;     // grid_w * grid_h entries: a mark in the cell, or -1
+static ACTIVE *active = NULL;      // capacity entries, ordered by first column
+static ACTIVE *next_active = NULL; //   and the same, being rebuilt
+static OPEN *open_spans = NULL;    // screen_w entries: paints still growing
+static OPEN *next_spans = NULL;    //   and the same, being rebuilt
 static int capacity = 0;               // rectangles per list
 static DRS_RECT *first_buffer = NULL;
 static DRS_RECT *second_buffer = NULL;
@@ -99,8 +107,21 @@ void DRS_exit(void)
     }
     free(row_limit);
     row_limit = NULL;
-    free(scratch);
-    scratch = NULL;
+    free(starts);
+    free(unsorted);
+    free(group_at);
+    free(group_of);
+    free(group_label);
+    free(cell_owner);
+    unsorted = NULL;
+    group_at = group_of = group_label = cell_owner = NULL;
+    free(active);
+    free(next_active);
+    free(open_spans);
+    free(next_spans);
+    starts = NULL;
+    active = next_active = NULL;
+    open_spans = next_spans = NULL;
     free(first_buffer);
     first_buffer = NULL;
     free(second_buffer);
@@ -126,37 +147,6 @@ static void build_row_limits(BITMAP *scr)
     }
 }
 
-// One block for the sweep's arrays, sized by screen_w and screen_h, the bit
-// rows first so that they lie 8-byte aligned.
-static void *alloc_scratch(void)
-{
-    size_t w = (size_t)screen_w, h = (size_t)screen_h;
-    mask_words = (screen_w + 63) / 64;
-    size_t masks = sizeof(uint64_t) * (size_t)mask_words * h;
-    size_t span_arrays = sizeof(DRS_SPAN) * w * 3;
-    size_t ints = sizeof(int) * (w * 2 + (h + 1) * 2 + h * 2);
-    unsigned char *block = (unsigned char *)calloc(1, masks + span_arrays + ints + h + 9 + h);
-    if (!block)
-        return NULL;
-    unsigned char *at = block;
-    band_mask = (uint64_t *)at;
-    at += masks;
-    spans = (DRS_SPAN *)at;
-    open_spans = spans + w;
-    next_spans = open_spans + w;
-    at += span_arrays;
-    open_tops = (int *)at;
-    next_tops = open_tops + w;
-    band_of_row = next_tops + w;
-    band_top = band_of_row + h + 1;
-    band_lo = band_top + h + 1;
-    band_hi = band_lo + h;
-    at += ints;
-    band_edge = at;
-    band_cut = band_edge + h + 9;
-    return block;
-}
-
 int DRS_init(int n, BITMAP *bg, int colour)
 {
     DRS_exit();
@@ -173,10 +163,24 @@ int DRS_init(int n, BITMAP *bg, int colour)
     size_t entries = capacity > 0 ? (size_t)capacity : 1;
     DRS_work = create_bitmap(screen_w, screen_h);
     row_limit = (int *)malloc(sizeof(int) * (size_t)screen_h);
-    scratch = alloc_scratch();
     first_buffer = (DRS_RECT *)malloc(sizeof(DRS_RECT) * entries);
     second_buffer = (DRS_RECT *)malloc(sizeof(DRS_RECT) * entries);
-    if (!DRS_work || !row_limit || !scratch || !first_buffer || !second_buffer) {
+    starts = (START *)malloc(sizeof(START) * entries);
+    unsorted = (START *)malloc(sizeof(START) * entries);
+    size_t row_groups = (size_t)(screen_h >> ROW_GROUP_SHIFT) + 2;
+    group_at = (int *)malloc(sizeof(int) * std::max(entries + 2, row_groups));
+    group_of = (int *)malloc(sizeof(int) * entries);
+    group_label = (int *)malloc(sizeof(int) * entries);
+    grid_w = ((screen_w - 1) >> CELL_SHIFT) + 1;
+    grid_h = ((screen_h - 1) >> CELL_SHIFT) + 1;
+    cell_owner = (int *)malloc(sizeof(int) * (size_t)grid_w * (size_t)grid_h);
+    active = (ACTIVE *)malloc(sizeof(ACTIVE) * entries);
+    next_active = (ACTIVE *)malloc(sizeof(ACTIVE) * entries);
+    open_spans = (OPEN *)malloc(sizeof(OPEN) * (size_t)screen_w);
+    next_spans = (OPEN *)malloc(sizeof(OPEN) * (size_t)screen_w);
+    if (!DRS_work || !row_limit || !first_buffer || !second_buffer || !starts || !unsorted || !group_at ||
+        !group_of || !group_label || !cell_owner || !active ||
+        !next_active || !open_spans || !next_spans) {
         DRS_exit();
         return -1;
     }
@@ -267,163 +271,195 @@ static int end_row(const DRS_RECT *r)
     return y1 < screen_h ? (int)y1 : screen_h;
 }
 
-// Cuts the clipped rows of the list into bands: a new band starts at every
-// rectangle's first row, after its last row, and (copying to the screen) at
-// every row whose line address is not above the one before, so that no paint
-// to the screen crosses such a row. Returns the number of bands, which cover
-// the rows from *first_row down to the last row any rectangle covers.
-// band_of_row is set only at the rows where bands start, and at that last row.
-static int cut_bands(const DRS_RECT *list, int count, int mode, int *first_row)
+// Clips the list to the work bitmap into `starts`, ordered by first row and
+// then first column. A counting sort by groups of eight rows puts every
+// rectangle within a few places of its own, and an insertion sort finishes
+// the order: cheaper than a comparison sort for the hundreds of marks a frame
+// holds, and with no allocation.
+static void order_starts(const DRS_RECT *list, int count)
 {
-    int ymin = screen_h, ymax = 0;
-    for (const DRS_RECT *r = list; r < list + count; r++) {
-        int y0 = r->y > 0 ? r->y : 0;
-        int y1 = end_row(r);
-        band_edge[y0] = 1;
-        band_edge[y1] = 1;
-        ymin = y0 < ymin ? y0 : ymin;
-        ymax = y1 > ymax ? y1 : ymax;
-    }
-    band_edge[ymax] = 0;
-    if (mode == SWEEP_COPY && row_cuts)
-        for (int y = ymin + 1; y < ymax; y++)
-            if (row_limit[y - 1] == y)
-                band_edge[y] |= 2;
-    // Rows without an edge are skipped eight at a time (the array has room
-    // for a whole word past its end).
-    int bands = 0;
-    for (int y = ymin; y < ymax;) {
-        uint64_t word;
-        memcpy(&word, band_edge + y, sizeof word);
-        if (!word) {
-            y += 8;
-            continue;
-        }
-        y += __builtin_ctzll(word) >> 3;
-        if (y >= ymax)
-            break;
-        band_top[bands] = y;
-        band_cut[bands] = band_edge[y] >> 1;
-        band_lo[bands] = mask_words;
-        band_hi[bands] = -1;
-        band_of_row[y] = bands++;
-        band_edge[y++] = 0;
-    }
-    band_top[bands] = ymax;
-    band_of_row[ymax] = bands;
-    *first_row = ymin;
-    return bands;
-}
-
-// Sets the clipped columns of every rectangle in the bit row of each band it
-// covers, and widens each band's range of words that hold bits.
-static void fill_band_masks(const DRS_RECT *list, int count)
-{
-    for (const DRS_RECT *r = list; r < list + count; r++) {
+    int groups = (screen_h >> ROW_GROUP_SHIFT) + 1;
+    memset(group_at, 0, sizeof(int) * (size_t)(groups + 1));
+    for (int i = 0; i < count; i++) {
+        const DRS_RECT *r = &list[i];
         int x0 = r->x > 0 ? r->x : 0;
-        int x1 = end_column(r);
         int y0 = r->y > 0 ? r->y : 0;
-        int y1 = end_row(r);
-        int w0 = x0 >> 6, w1 = (x1 - 1) >> 6;
-        uint64_t m0 = ~0ULL << (x0 & 63);
-        uint64_t m1 = ~0ULL >> (63 - ((x1 - 1) & 63));
-        int b = band_of_row[y0], last = band_of_row[y1] - 1;
-        uint64_t *row = band_mask + (size_t)b * (size_t)mask_words;
-        if (w0 == w1) {
-            for (; b <= last; b++, row += mask_words) {
-                row[w0] |= m0 & m1;
-                band_lo[b] = w0 < band_lo[b] ? w0 : band_lo[b];
-                band_hi[b] = w1 > band_hi[b] ? w1 : band_hi[b];
-            }
-            continue;
-        }
-        for (; b <= last; b++, row += mask_words) {
-            row[w0] |= m0;
-            for (int w = w0 + 1; w < w1; w++)
-                row[w] = ~0ULL;
-            row[w1] |= m1;
-            band_lo[b] = w0 < band_lo[b] ? w0 : band_lo[b];
-            band_hi[b] = w1 > band_hi[b] ? w1 : band_hi[b];
-        }
+        unsorted[i].key = (uint64_t)(uint32_t)y0 << 32 | (uint32_t)x0;
+        unsorted[i].x1 = end_column(r);
+        unsorted[i].y1 = end_row(r);
+        group_at[(y0 >> ROW_GROUP_SHIFT) + 1]++;
     }
-}
-
-// The runs of set bits of band b's row: its disjoint spans, left to right, at
-// least one column apart (touching marks fall into one run). Each set bit of
-// v ^ (v << 1) is a column where a run starts or ends. The row is cleared on
-// the way, so every bit row is blank again when the sweep ends.
-static int band_spans(int b)
-{
-    uint64_t *row = band_mask + (size_t)b * (size_t)mask_words;
-    int n = 0, inside = 0, start = 0;
-    uint64_t carry = 0;
-    for (int w = band_lo[b]; w <= band_hi[b]; w++) {
-        uint64_t v = row[w];
-        row[w] = 0;
-        uint64_t edges = v ^ ((v << 1) | carry);
-        carry = v >> 63;
-        while (edges) {
-            int x = w * 64 + __builtin_ctzll(edges);
-            edges &= edges - 1;
-            if (inside) {
-                spans[n].x0 = start;
-                spans[n++].x1 = x;
-            } else {
-                start = x;
-            }
-            inside = !inside;
-        }
+    for (int g = 1; g <= groups; g++)
+        group_at[g] += group_at[g - 1];
+    for (int i = 0; i < count; i++)
+        starts[group_at[(int)(unsorted[i].key >> (32 + ROW_GROUP_SHIFT))]++] = unsorted[i];
+    for (int i = 1; i < count; i++) {
+        START e = starts[i];
+        int j = i;
+        for (; j > 0 && starts[j - 1].key > e.key; j--)
+            starts[j] = starts[j - 1];
+        starts[j] = e;
     }
-    if (inside) {
-        spans[n].x0 = start;
-        spans[n++].x1 = (band_hi[b] + 1) * 64;
-    }
-    return n;
 }
 
 // Paints the union of a list of rectangles, each pixel of it once, clipped to
-// the work bitmap. The rows are cut into bands that the same rectangles cover
-// whole; each band's columns are a row of bits, whose runs are the band's
-// merged spans. A span is not painted at the end of its band: while the next
-// band holds a span with the same columns, the paint grows downward, so a mark
-// cut into bands by its neighbours' edges is still one blit (each blit to the
-// X11 screen is one request to the server). The order of the list is not used.
+// the work bitmap. A band starts at every row where a rectangle starts or ends
+// (and, copying to the screen, at every row whose line address is not above
+// the one before, so that no paint to the screen crosses it); only those rows
+// are visited. The rectangles covering the band are kept ordered by first
+// column, so one merging pass over them, taking in the ones that start at
+// the band's top and dropping the ones that ended there, yields the band's
+// disjoint spans left to right, at least one column apart. A span is not
+// painted at the end of its band: while the next band holds a span with the
+// same columns the paint grows downward, so a mark cut into bands by its
+// neighbours' edges is still one blit (each blit to the X11 screen is one
+// request to the server). The cost follows the number of rectangles and band
+// edges, not the number of rows.
+static void sweep_group(const START *group, int count, int mode)
+{
+    int s = 0, active_count = 0, open_count = 0;
+    int y = (int)(group[0].key >> 32);
+    int cuts = mode == SWEEP_COPY && row_cuts;
+    for (;;) {
+        int cut = cuts && y > 0 && row_limit[y - 1] == y;
+        int next_end = INT_MAX, next_count = 0, k = 0, m = 0, i = 0;
+        int have = 0, cx0 = 0, cx1 = 0;
+        // Ends one span of this band: it carries on the open paint with the
+        // same columns, and every open paint left of it is finished.
+        auto end_span = [&]() {
+            while (k < open_count && open_spans[k].x0 < cx0) {
+                paint(mode, open_spans[k].x0, open_spans[k].x1, open_spans[k].top, y);
+                k++;
+            }
+            int top = y;
+            if (!cut && k < open_count && open_spans[k].x0 == cx0 && open_spans[k].x1 == cx1)
+                top = open_spans[k++].top;
+            next_spans[next_count++] = {cx0, cx1, top};
+        };
+        for (;;) {
+            ACTIVE e;
+            if (s < count && (int)(group[s].key >> 32) == y &&
+                (i == active_count || (int)(uint32_t)group[s].key <= active[i].x0)) {
+                e = {(int)(uint32_t)group[s].key, group[s].x1, group[s].y1};
+                s++;
+                // A place marked twice (the previous frame's mark and this
+                // frame's erase of it) needs to be merged only once.
+                if (s >= 2 && group[s - 2].key == group[s - 1].key && group[s - 2].x1 == e.x1 &&
+                    group[s - 2].y1 == e.y1)
+                    continue;
+            } else if (i < active_count) {
+                e = active[i++];
+                if (e.y1 <= y)
+                    continue;
+            } else {
+                break;
+            }
+            next_active[m++] = e;
+            next_end = e.y1 < next_end ? e.y1 : next_end;
+            if (have && e.x0 <= cx1) {
+                cx1 = e.x1 > cx1 ? e.x1 : cx1;
+                continue;
+            }
+            if (have)
+                end_span();
+            cx0 = e.x0;
+            cx1 = e.x1;
+            have = 1;
+        }
+        if (have)
+            end_span();
+        for (; k < open_count; k++)
+            paint(mode, open_spans[k].x0, open_spans[k].x1, open_spans[k].top, y);
+        std::swap(active, next_active);
+        std::swap(open_spans, next_spans);
+        active_count = m;
+        open_count = next_count;
+        int bottom = next_end;
+        if (s < count && (int)(group[s].key >> 32) < bottom)
+            bottom = (int)(group[s].key >> 32);
+        if (bottom == INT_MAX)
+            break;
+        if (cuts && active_count && row_limit[y] < bottom)
+            bottom = row_limit[y];
+        y = bottom;
+    }
+}
+
+static int find_root(int i)
+{
+    while (group_of[i] != i) {
+        group_of[i] = group_of[group_of[i]];
+        i = group_of[i];
+    }
+    return i;
+}
+
+// Splits the ordered `starts` into groups, each kept in order, in `unsorted`;
+// group g is entries group_at[g] to group_at[g + 1] - 1. Returns the number of
+// groups. Two rectangles with no free column or no free row between them fall
+// into one group (so do, now and then, two close ones that share a cell of
+// the grid); rectangles of different groups never share a span or a growing
+// paint, so each group can be swept on its own, and a mark alone in its group
+// is one paint of its own size. The grid of 32-pixel cells finds the
+// neighbours without comparing every pair.
+static int group_starts(int count)
+{
+    memset(cell_owner, 0xff, sizeof(int) * (size_t)grid_w * (size_t)grid_h);
+    for (int i = 0; i < count; i++) {
+        group_of[i] = i;
+        int x0 = (int)(uint32_t)starts[i].key, y0 = (int)(starts[i].key >> 32);
+        // The end column and row count too: a mark starting there touches.
+        int x1 = starts[i].x1 < screen_w ? starts[i].x1 : screen_w - 1;
+        int y1 = starts[i].y1 < screen_h ? starts[i].y1 : screen_h - 1;
+        for (int cy = y0 >> CELL_SHIFT; cy <= y1 >> CELL_SHIFT; cy++)
+            for (int cx = x0 >> CELL_SHIFT; cx <= x1 >> CELL_SHIFT; cx++) {
+                int *owner = &cell_owner[cy * grid_w + cx];
+                if (*owner < 0) {
+                    *owner = i;
+                    continue;
+                }
+                int a = find_root(i), b = find_root(*owner);
+                // The root is the group's first entry, so labels follow the order.
+                if (a < b)
+                    group_of[b] = a;
+                else if (b < a)
+                    group_of[a] = b;
+            }
+    }
+    int groups = 0;
+    for (int i = 0; i < count; i++) {
+        int root = find_root(i);
+        group_label[i] = root == i ? groups++ : group_label[root];
+    }
+    memset(group_at, 0, sizeof(int) * (size_t)(groups + 1));
+    for (int i = 0; i < count; i++)
+        group_at[group_label[i] + 1]++;
+    for (int g = 1; g <= groups; g++)
+        group_at[g] += group_at[g - 1];
+    for (int i = 0; i < count; i++)
+        unsorted[group_at[group_label[i]]++] = starts[i];
+    for (int g = groups; g > 0; g--)
+        group_at[g] = group_at[g - 1];
+    group_at[0] = 0;
+    return groups;
+}
+
 static void sweep(const DRS_RECT *list, int count, int mode)
 {
     if (count == 0)
         return;
-    int first_row;
-    int bands = cut_bands(list, count, mode, &first_row);
-    fill_band_masks(list, count);
-    int open_count = 0;
-    int previous_bottom = first_row;
-    for (int b = 0; b < bands; b++) {
-        int top = band_top[b], bottom = band_top[b + 1];
-        int n = band_spans(b);
-        // Carry each open paint whose columns recur in this band; finish the rest.
-        int next_count = 0, i = 0;
-        int carry = !band_cut[b];
-        for (int j = 0; j < n; j++) {
-            int start = top;
-            for (; carry && i < open_count && open_spans[i].x0 <= spans[j].x0; i++) {
-                if (open_spans[i].x0 == spans[j].x0 && open_spans[i].x1 == spans[j].x1) {
-                    start = open_tops[i++];
-                    break;
-                }
-                paint(mode, open_spans[i].x0, open_spans[i].x1, open_tops[i], top);
-            }
-            next_spans[next_count] = spans[j];
-            next_tops[next_count++] = start;
-        }
-        for (; i < open_count; i++)
-            paint(mode, open_spans[i].x0, open_spans[i].x1, open_tops[i], top);
-        std::swap(open_spans, next_spans);
-        std::swap(open_tops, next_tops);
-        open_count = next_count;
-        previous_bottom = bottom;
+    order_starts(list, count);
+    int groups = group_starts(count);
+    // A mark alone needs no sweep, unless a copy to the screen must be cut.
+    int alone_whole = !(mode == SWEEP_COPY && row_cuts);
+    for (int g = 0; g < groups; g++) {
+        const START *first = unsorted + group_at[g];
+        int n = group_at[g + 1] - group_at[g];
+        if (n == 1 && alone_whole)
+            paint(mode, (int)(uint32_t)first->key, first->x1, (int)(first->key >> 32), first->y1);
+        else
+            sweep_group(first, n, mode);
     }
-    for (int i = 0; i < open_count; i++)
-        paint(mode, open_spans[i].x0, open_spans[i].x1, open_tops[i], previous_bottom);
 }
 
 void DRS_start_frame(void)

@@ -270,6 +270,97 @@ void DrsTest::random_frames(int W, int H)
     }
 }
 
+// The paints a frame must produce, worked out row by row: each row's spans are
+// the merged columns of the marks covering it (touching marks merge), and a
+// paint grows down for as long as the rows below hold a span of the same
+// columns.
+std::vector<Paint> row_by_row_paints(const std::vector<Mark> &marks, int W, int H)
+{
+    std::vector<Paint> out;
+    std::vector<std::pair<std::pair<int, int>, int>> open; // columns, top row
+    for (int y = 0; y <= H; y++) {
+        std::vector<std::pair<int, int>> cols, spans;
+        for (const Mark &m : marks)
+            if (y < H && std::max(m.y, 0) <= y && y < std::min(m.y + m.h, H) && m.x < W && m.x + m.w > 0)
+                cols.push_back({std::max(m.x, 0), std::min(m.x + m.w, W)});
+        std::sort(cols.begin(), cols.end());
+        for (const auto &c : cols)
+            if (!spans.empty() && c.first <= spans.back().second)
+                spans.back().second = std::max(spans.back().second, c.second);
+            else
+                spans.push_back(c);
+        std::vector<std::pair<std::pair<int, int>, int>> next;
+        for (const auto &sp : spans) {
+            int top = y;
+            for (const auto &o : open)
+                if (o.first == sp)
+                    top = o.second;
+            next.push_back({sp, top});
+        }
+        for (const auto &o : open)
+            if (std::find(spans.begin(), spans.end(), o.first) == spans.end())
+                out.push_back({DRS_SEAM_BLIT, nullptr, o.first.first, o.second, o.first.second - o.first.first,
+                               y - o.second});
+        open = next;
+    }
+    return out;
+}
+
+bool paint_order(const Paint &a, const Paint &b)
+{
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+}
+
+// Marks scattered over a wider screen, big and small, many of them touching or
+// one column or row apart, often where the module's neighbour grid changes
+// cell: the copies must be exactly the row-by-row paints, so that no two marks
+// that share a span or a growing paint are swept apart.
+TEST_F(DrsTest, CopiesAreTheRowByRowPaints)
+{
+    const int W = 256, H = 160;
+    start(W, H);
+    std::mt19937 rng(4242);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<Mark> previous;
+    for (int round = 0; round < 300; round++) {
+        std::vector<Mark> marks;
+        int count = pick(0, 40);
+        for (int i = 0; i < count; i++) {
+            int w = pick(0, 3) ? pick(1, 12) : pick(20, 90), h = pick(0, 3) ? pick(1, 12) : pick(20, 90);
+            Mark m = {pick(-w - 2, W + 2), pick(-h - 2, H + 2), w, h};
+            if (pick(0, 2) == 0)
+                m.x = 32 * pick(0, W / 32) - pick(0, 1) * w + pick(-1, 1);
+            if (pick(0, 2) == 0)
+                m.y = 32 * pick(0, H / 32) - pick(0, 1) * h + pick(-1, 1);
+            if (pick(0, 3) == 0 && !marks.empty()) {
+                const Mark &o = marks[pick(0, (int)marks.size() - 1)];
+                if (pick(0, 1))
+                    m = {o.x + o.w + pick(0, 1), o.y + pick(-2, 2), w, o.h};
+                else
+                    m = {o.x + pick(-2, 2), o.y + o.h + pick(0, 1), o.w, h};
+            }
+            marks.push_back(m);
+        }
+        std::vector<Paint> ps = frame(marks);
+        std::vector<Mark> both = previous;
+        both.insert(both.end(), marks.begin(), marks.end());
+        std::vector<Paint> want = row_by_row_paints(both, W, H);
+        std::sort(ps.begin(), ps.end(), paint_order);
+        std::sort(want.begin(), want.end(), paint_order);
+        ASSERT_EQ(ps.size(), want.size()) << "round " << round;
+        for (size_t i = 0; i < ps.size(); i++) {
+            ASSERT_EQ(ps[i].x, want[i].x) << "round " << round << " copy " << i;
+            ASSERT_EQ(ps[i].y, want[i].y) << "round " << round << " copy " << i;
+            ASSERT_EQ(ps[i].w, want[i].w) << "round " << round << " copy " << i;
+            ASSERT_EQ(ps[i].h, want[i].h) << "round " << round << " copy " << i;
+        }
+        previous.clear();
+        for (const Mark &m : marks)
+            if (m.x < W && m.x + m.w > 0 && m.y < H && m.y + m.h > 0)
+                previous.push_back(m);
+    }
+}
+
 struct SpanCase {
     const char *name;
     std::vector<Mark> marks;
@@ -292,6 +383,8 @@ TEST_F(DrsTest, MarksBecomeMergedSpans)
          {{0, nullptr, 0, 0, 10, 20}, {0, nullptr, 30, 5, 5, 5}}},
         {"stacked marks of the same columns", {{4, 0, 6, 5}, {4, 5, 6, 5}}, {{0, nullptr, 4, 0, 6, 10}}},
         {"across a word of columns", {{60, 1, 10, 2}, {70, 1, 64, 2}}, {{0, nullptr, 60, 1, 74, 2}}},
+        {"touching across column 32", {{16, 5, 16, 3}, {32, 5, 8, 3}}, {{0, nullptr, 16, 5, 24, 3}}},
+        {"stacked across row 32", {{4, 20, 6, 12}, {4, 32, 6, 5}}, {{0, nullptr, 4, 20, 6, 17}}},
         {"dropped: at the right edge", {{200, 0, 5, 5}}, {}},
         {"dropped: ends at the left edge", {{-5, 0, 5, 5}}, {}},
         {"dropped: below", {{0, 48, 5, 5}}, {}},
