@@ -33,7 +33,6 @@ struct OPEN {           // a span of the current band and the row its paint star
 };
 static START *starts = NULL;       // capacity entries
 static START *unsorted = NULL;     // capacity entries
-enum { ROW_GROUP_SHIFT = 0 };      // rows per group of the counting sort: 1
 static int *group_at = NULL;       // capacity + 2 entries, at least the row groups
 static int *group_of = NULL;       // capacity entries: union-find parents
 static int *group_label = NULL;    // capacity entries
@@ -44,6 +43,11 @@ static ACTIVE *active = NULL;      // capacity entries, ordered by first column
 static ACTIVE *next_active = NULL; //   and the same, being rebuilt
 static OPEN *open_spans = NULL;    // screen_w entries: paints still growing
 static OPEN *next_spans = NULL;    //   and the same, being rebuilt
+static START *ends = NULL;         // capacity entries: a group ordered by end row
+static int *row_at = NULL;         // screen_h + 2 entries
+static int *column_count = NULL;   // screen_w entries: marks covering each column,
+static uint64_t *covered = NULL;   //   and a bit for each covered one; both all 0
+                                   //   between sweeps
 static int capacity = 0;               // rectangles per list
 static DRS_RECT *first_buffer = NULL;
 static DRS_RECT *second_buffer = NULL;
@@ -99,33 +103,36 @@ void DRS_set_seam(const DRS_SEAM *s)
         seam = *s;
 }
 
+template <class T>
+static void release(T *&p)
+{
+    free(p);
+    p = NULL;
+}
+
 void DRS_exit(void)
 {
     if (DRS_work) {
         destroy_bitmap(DRS_work);
         DRS_work = NULL;
     }
-    free(row_limit);
-    row_limit = NULL;
-    free(starts);
-    free(unsorted);
-    free(group_at);
-    free(group_of);
-    free(group_label);
-    free(cell_owner);
-    unsorted = NULL;
-    group_at = group_of = group_label = cell_owner = NULL;
-    free(active);
-    free(next_active);
-    free(open_spans);
-    free(next_spans);
-    starts = NULL;
-    active = next_active = NULL;
-    open_spans = next_spans = NULL;
-    free(first_buffer);
-    first_buffer = NULL;
-    free(second_buffer);
-    second_buffer = NULL;
+    release(row_limit);
+    release(starts);
+    release(unsorted);
+    release(ends);
+    release(row_at);
+    release(column_count);
+    release(covered);
+    release(group_at);
+    release(group_of);
+    release(group_label);
+    release(cell_owner);
+    release(active);
+    release(next_active);
+    release(open_spans);
+    release(next_spans);
+    release(first_buffer);
+    release(second_buffer);
     update_list = restore_list = NULL;
     update_count = restore_count = 0;
     capacity = 0;
@@ -167,7 +174,11 @@ int DRS_init(int n, BITMAP *bg, int colour)
     second_buffer = (DRS_RECT *)malloc(sizeof(DRS_RECT) * entries);
     starts = (START *)malloc(sizeof(START) * entries);
     unsorted = (START *)malloc(sizeof(START) * entries);
-    size_t row_groups = (size_t)(screen_h >> ROW_GROUP_SHIFT) + 2;
+    ends = (START *)malloc(sizeof(START) * entries);
+    row_at = (int *)malloc(sizeof(int) * ((size_t)screen_h + 2));
+    column_count = (int *)calloc((size_t)screen_w, sizeof(int));
+    covered = (uint64_t *)calloc((size_t)(screen_w + 63) / 64, sizeof(uint64_t));
+    size_t row_groups = (size_t)screen_h + 2;
     group_at = (int *)malloc(sizeof(int) * std::max(entries + 2, row_groups));
     group_of = (int *)malloc(sizeof(int) * entries);
     group_label = (int *)malloc(sizeof(int) * entries);
@@ -178,7 +189,7 @@ int DRS_init(int n, BITMAP *bg, int colour)
     next_active = (ACTIVE *)malloc(sizeof(ACTIVE) * entries);
     open_spans = (OPEN *)malloc(sizeof(OPEN) * (size_t)screen_w);
     next_spans = (OPEN *)malloc(sizeof(OPEN) * (size_t)screen_w);
-    if (!DRS_work || !row_limit || !first_buffer || !second_buffer || !starts || !unsorted || !group_at ||
+    if (!DRS_work || !row_limit || !first_buffer || !second_buffer || !starts || !unsorted || !ends || !row_at || !column_count || !covered || !group_at ||
         !group_of || !group_label || !cell_owner || !active ||
         !next_active || !open_spans || !next_spans) {
         DRS_exit();
@@ -272,13 +283,12 @@ static int end_row(const DRS_RECT *r)
 }
 
 // Clips the list to the work bitmap into `starts`, ordered by first row and
-// then first column. A counting sort by groups of eight rows puts every
-// rectangle within a few places of its own, and an insertion sort finishes
-// the order: cheaper than a comparison sort for the hundreds of marks a frame
-// holds, and with no allocation.
-static void order_starts(const DRS_RECT *list, int count)
+// then first column, and returns how many entries remain. A counting sort by
+// first row and an insertion sort of the marks that share one (a handful) are
+// cheaper than a comparison sort for the hundreds of marks a frame holds.
+static int order_starts(const DRS_RECT *list, int count)
 {
-    int groups = (screen_h >> ROW_GROUP_SHIFT) + 1;
+    int groups = screen_h + 1;
     memset(group_at, 0, sizeof(int) * (size_t)(groups + 1));
     for (int i = 0; i < count; i++) {
         const DRS_RECT *r = &list[i];
@@ -287,12 +297,12 @@ static void order_starts(const DRS_RECT *list, int count)
         unsorted[i].key = (uint64_t)(uint32_t)y0 << 32 | (uint32_t)x0;
         unsorted[i].x1 = end_column(r);
         unsorted[i].y1 = end_row(r);
-        group_at[(y0 >> ROW_GROUP_SHIFT) + 1]++;
+        group_at[y0 + 1]++;
     }
     for (int g = 1; g <= groups; g++)
         group_at[g] += group_at[g - 1];
     for (int i = 0; i < count; i++)
-        starts[group_at[(int)(unsorted[i].key >> (32 + ROW_GROUP_SHIFT))]++] = unsorted[i];
+        starts[group_at[(int)(unsorted[i].key >> 32)]++] = unsorted[i];
     for (int i = 1; i < count; i++) {
         START e = starts[i];
         int j = i;
@@ -300,53 +310,64 @@ static void order_starts(const DRS_RECT *list, int count)
             starts[j] = starts[j - 1];
         starts[j] = e;
     }
+    // A place marked twice (a mover erasing last frame's place, which the
+    // restore list holds too) is swept once.
+    int kept = 1;
+    for (int i = 1; i < count; i++) {
+        const START &last = starts[kept - 1];
+        if (starts[i].key != last.key || starts[i].x1 != last.x1 || starts[i].y1 != last.y1)
+            starts[kept++] = starts[i];
+    }
+    return kept;
 }
 
-// Paints the union of a list of rectangles, each pixel of it once, clipped to
-// the work bitmap. A band starts at every row where a rectangle starts or ends
-// (and, copying to the screen, at every row whose line address is not above
-// the one before, so that no paint to the screen crosses it); only those rows
-// are visited. The rectangles covering the band are kept ordered by first
-// column, so one merging pass over them, taking in the ones that start at
-// the band's top and dropping the ones that ended there, yields the band's
-// disjoint spans left to right, at least one column apart. A span is not
-// painted at the end of its band: while the next band holds a span with the
-// same columns the paint grows downward, so a mark cut into bands by its
-// neighbours' edges is still one blit (each blit to the X11 screen is one
-// request to the server). The cost follows the number of rectangles and band
-// edges, not the number of rows.
-static void sweep_group(const START *group, int count, int mode)
+// The paints still growing, and the next band's, being built by carry_span.
+static int open_count = 0, open_at = 0, next_count = 0;
+
+// One span of the band starting at row y, in column order: it carries on the
+// open paint with the same columns (unless the band is cut from the one
+// above), and every open paint left of it is finished at y.
+static void carry_span(int x0, int x1, int y, int cut, int mode)
 {
-    int s = 0, active_count = 0, open_count = 0;
+    while (open_at < open_count && open_spans[open_at].x0 < x0) {
+        paint(mode, open_spans[open_at].x0, open_spans[open_at].x1, open_spans[open_at].top, y);
+        open_at++;
+    }
+    int top = y;
+    if (!cut && open_at < open_count && open_spans[open_at].x0 == x0 && open_spans[open_at].x1 == x1)
+        top = open_spans[open_at++].top;
+    next_spans[next_count++] = {x0, x1, top};
+}
+
+// Finishes the open paints the band starting at row y did not carry on, and
+// makes its spans the open ones.
+static void end_band(int y, int mode)
+{
+    for (; open_at < open_count; open_at++)
+        paint(mode, open_spans[open_at].x0, open_spans[open_at].x1, open_spans[open_at].top, y);
+    std::swap(open_spans, next_spans);
+    open_count = next_count;
+    open_at = next_count = 0;
+}
+
+// Sweeps a group over the rows where one of its marks starts or ends (and,
+// copying to the screen, where a row cut falls inside a mark), merging the
+// marks covering each band, kept in column order, in one pass.
+static void sweep_merging(const START *group, int count, int mode)
+{
+    int s = 0, active_count = 0;
     int y = (int)(group[0].key >> 32);
     int cuts = mode == SWEEP_COPY && row_cuts;
     for (;;) {
         int cut = cuts && y > 0 && row_limit[y - 1] == y;
-        int next_end = INT_MAX, next_count = 0, k = 0, m = 0, i = 0;
+        int next_end = INT_MAX, m = 0, i = 0;
         int have = 0, cx0 = 0, cx1 = 0;
-        // Ends one span of this band: it carries on the open paint with the
-        // same columns, and every open paint left of it is finished.
-        auto end_span = [&]() {
-            while (k < open_count && open_spans[k].x0 < cx0) {
-                paint(mode, open_spans[k].x0, open_spans[k].x1, open_spans[k].top, y);
-                k++;
-            }
-            int top = y;
-            if (!cut && k < open_count && open_spans[k].x0 == cx0 && open_spans[k].x1 == cx1)
-                top = open_spans[k++].top;
-            next_spans[next_count++] = {cx0, cx1, top};
-        };
         for (;;) {
             ACTIVE e;
             if (s < count && (int)(group[s].key >> 32) == y &&
                 (i == active_count || (int)(uint32_t)group[s].key <= active[i].x0)) {
                 e = {(int)(uint32_t)group[s].key, group[s].x1, group[s].y1};
                 s++;
-                // A place marked twice (the previous frame's mark and this
-                // frame's erase of it) needs to be merged only once.
-                if (s >= 2 && group[s - 2].key == group[s - 1].key && group[s - 2].x1 == e.x1 &&
-                    group[s - 2].y1 == e.y1)
-                    continue;
             } else if (i < active_count) {
                 e = active[i++];
                 if (e.y1 <= y)
@@ -361,19 +382,16 @@ static void sweep_group(const START *group, int count, int mode)
                 continue;
             }
             if (have)
-                end_span();
+                carry_span(cx0, cx1, y, cut, mode);
             cx0 = e.x0;
             cx1 = e.x1;
             have = 1;
         }
         if (have)
-            end_span();
-        for (; k < open_count; k++)
-            paint(mode, open_spans[k].x0, open_spans[k].x1, open_spans[k].top, y);
+            carry_span(cx0, cx1, y, cut, mode);
+        end_band(y, mode);
         std::swap(active, next_active);
-        std::swap(open_spans, next_spans);
         active_count = m;
-        open_count = next_count;
         int bottom = next_end;
         if (s < count && (int)(group[s].key >> 32) < bottom)
             bottom = (int)(group[s].key >> 32);
@@ -383,6 +401,107 @@ static void sweep_group(const START *group, int count, int mode)
             bottom = row_limit[y];
         y = bottom;
     }
+}
+
+// Adds a mark's columns to the counts; non-zero when a column became covered.
+static int cover_columns(int x0, int x1)
+{
+    for (int x = x0; x < x1; x++)
+        column_count[x]++;
+    int changed = 0, w0 = x0 >> 6, w1 = (x1 - 1) >> 6;
+    for (int w = w0; w <= w1; w++) {
+        uint64_t m = ~0ULL;
+        if (w == w0)
+            m &= ~0ULL << (x0 & 63);
+        if (w == w1)
+            m &= ~0ULL >> (63 - ((x1 - 1) & 63));
+        changed |= (covered[w] & m) != m;
+        covered[w] |= m;
+    }
+    return changed;
+}
+
+// Takes a mark's columns from the counts; non-zero when a column became free.
+static int uncover_columns(int x0, int x1)
+{
+    int freed = 0;
+    for (int x = x0; x < x1; x++)
+        freed |= --column_count[x] == 0;
+    if (freed)
+        for (int x = x0; x < x1; x++)
+            covered[x >> 6] &= ~((uint64_t)(column_count[x] == 0) << (x & 63));
+    return freed;
+}
+
+// The runs of covered columns in words lo to hi, as the spans of the band
+// starting at row y. Each set bit of v ^ (v << 1) is a column where a run
+// starts or ends.
+static void covered_spans(int lo, int hi, int y, int mode)
+{
+    int inside = 0, start = 0;
+    uint64_t carry = 0;
+    for (int w = lo; w <= hi; w++) {
+        uint64_t v = covered[w];
+        uint64_t edges = v ^ ((v << 1) | carry);
+        carry = v >> 63;
+        while (edges) {
+            int x = w * 64 + __builtin_ctzll(edges);
+            edges &= edges - 1;
+            if (inside)
+                carry_span(start, x, y, 0, mode);
+            else
+                start = x;
+            inside = !inside;
+        }
+    }
+    if (inside)
+        carry_span(start, (hi + 1) * 64, y, 0, mode);
+    end_band(y, mode);
+}
+
+// Sweeps a large group with a count of covering marks per column: a mark
+// adds to or takes from the counts of its own columns only, and the band's
+// spans (the runs of covered columns) are read again only at a row where a
+// column became covered or free. A mark that starts or ends inside others
+// costs its width and no band. Not for copies that row cuts divide.
+static void sweep_counting(const START *group, int count, int mode)
+{
+    memset(row_at, 0, sizeof(int) * (size_t)(screen_h + 2));
+    int lo = INT_MAX, hi = 0;
+    for (int i = 0; i < count; i++) {
+        row_at[group[i].y1 + 1]++;
+        int w0 = (int)(uint32_t)group[i].key >> 6, w1 = (group[i].x1 - 1) >> 6;
+        lo = w0 < lo ? w0 : lo;
+        hi = w1 > hi ? w1 : hi;
+    }
+    for (int y = 1; y <= screen_h + 1; y++)
+        row_at[y] += row_at[y - 1];
+    for (int i = 0; i < count; i++)
+        ends[row_at[group[i].y1]++] = group[i];
+    int s = 0, e = 0;
+    while (e < count) {
+        int y = ends[e].y1;
+        if (s < count && (int)(group[s].key >> 32) < y)
+            y = (int)(group[s].key >> 32);
+        int changed = 0;
+        for (; e < count && ends[e].y1 == y; e++)
+            changed |= uncover_columns((int)(uint32_t)ends[e].key, ends[e].x1);
+        for (; s < count && (int)(group[s].key >> 32) == y; s++)
+            changed |= cover_columns((int)(uint32_t)group[s].key, group[s].x1);
+        if (changed)
+            covered_spans(lo, hi, y, mode);
+    }
+}
+
+// Groups of more marks than this go through the column counts.
+enum { COUNTING_GROUP = 32 };
+
+static void sweep_group(const START *group, int count, int mode)
+{
+    if (count > COUNTING_GROUP && !(mode == SWEEP_COPY && row_cuts))
+        sweep_counting(group, count, mode);
+    else
+        sweep_merging(group, count, mode);
 }
 
 static int find_root(int i)
@@ -411,6 +530,7 @@ static int group_starts(int count)
         // The end column and row count too: a mark starting there touches.
         int x1 = starts[i].x1 < screen_w ? starts[i].x1 : screen_w - 1;
         int y1 = starts[i].y1 < screen_h ? starts[i].y1 : screen_h - 1;
+        int root = i; // i's root; always the group's first entry, so labels follow the order
         for (int cy = y0 >> CELL_SHIFT; cy <= y1 >> CELL_SHIFT; cy++)
             for (int cx = x0 >> CELL_SHIFT; cx <= x1 >> CELL_SHIFT; cx++) {
                 int *owner = &cell_owner[cy * grid_w + cx];
@@ -418,12 +538,14 @@ static int group_starts(int count)
                     *owner = i;
                     continue;
                 }
-                int a = find_root(i), b = find_root(*owner);
-                // The root is the group's first entry, so labels follow the order.
-                if (a < b)
-                    group_of[b] = a;
-                else if (b < a)
-                    group_of[a] = b;
+                int other = find_root(*owner);
+                if (other < root) {
+                    group_of[root] = other;
+                    root = other;
+                } else if (root < other) {
+                    group_of[other] = root;
+                }
+                *owner = root;
             }
     }
     int groups = 0;
@@ -444,11 +566,23 @@ static int group_starts(int count)
     return groups;
 }
 
+// Paints the union of a list of rectangles, each pixel of it once, clipped to
+// the work bitmap. Bands start at the rows where a rectangle starts or ends
+// (and, copying to the screen, at every row whose line address is not above
+// the one before, so that no paint to the screen crosses it); each band's
+// spans are disjoint and at least one column apart. A span is not painted at
+// the end of its band: while the next band holds a span with the same columns
+// the paint grows downward, so a mark cut into bands by its neighbours' edges
+// is still one blit (each blit to the X11 screen is one request to the
+// server). The marks are sorted, split into groups of neighbours, and each
+// group is swept on its own over its own edges, so the cost follows the
+// number of marks and of their edges, not the number of rows, and a star
+// does not cut the bands of a sprite across the screen.
 static void sweep(const DRS_RECT *list, int count, int mode)
 {
     if (count == 0)
         return;
-    order_starts(list, count);
+    count = order_starts(list, count);
     int groups = group_starts(count);
     // A mark alone needs no sweep, unless a copy to the screen must be cut.
     int alone_whole = !(mode == SWEEP_COPY && row_cuts);
