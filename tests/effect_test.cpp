@@ -87,6 +87,28 @@ TEST_F(Rings, RadiusFollowsProgressUntilTheRingEnds)
     }
 }
 
+// A speed below 1 is outside what the game passes: the ring never ends, and a
+// progress taken below 0 draws as progress 0.
+TEST_F(Rings, ProgressBelowZeroDrawsAsZero)
+{
+    Playfield bmp(32);
+    const int white = makecol(255, 255, 255);
+    add_effect(nullptr, 320, 240, 50, white, white, 1, -10);
+    ticks(20);
+    ASSERT_EQ(NumEffects, 1);
+    EXPECT_EQ(last_added()->progress, -200);
+    draw_effects(bmp);
+    EXPECT_EQ(drawn_radius(bmp, 320, 240), 50) << "a shrinking ring at its largest";
+
+    clear_effects();
+    clear_to_color(bmp, 0);
+    add_effect(nullptr, 320, 240, 50, white, white, 0, -10);
+    ticks(20);
+    draw_effects(bmp);
+    EXPECT_EQ(drawn_radius(bmp, 320, 240), 0) << "a growing ring at its smallest";
+    EXPECT_EQ(getpixel(bmp, 320, 242), 0);
+}
+
 // The add blender at alpha 255 lands a channel c on black as c x 255 / 256;
 // that maps 127 and 16, and no neighbour of them, onto 126 and 15.
 TEST_F(Rings, ColourMovesFromStartToEndAndIsAdded)

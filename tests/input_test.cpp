@@ -429,6 +429,12 @@ TEST_F(InputTest, GettersTakeTheFirstControlNamedAndTheirOwnType)
     EXPECT_EQ(get_input_key(pad.get(), INPUT_UP), 0);
     set_input_key(pad.get(), INPUT_UP, KEY_A);  // ignored on a joystick
     EXPECT_EQ(get_input_joy_stick(pad.get(), INPUT_UP), 0);
+
+    // A negative joystick number binds the control and keeps the joystick.
+    set_input_joy(pad.get(), 0, 1, 0, 0);
+    set_input_joy(pad.get(), INPUT_UP, -1, 1, -2);
+    EXPECT_EQ(name_of(pad.get(), 0, 11), "Joy1 -1 -1");
+    EXPECT_EQ(name_of(pad.get(), INPUT_UP, 11), "Joy1 1 -2");
 }
 
 TEST_F(InputTest, NullInputsAndPointers)

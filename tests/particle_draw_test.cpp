@@ -159,6 +159,15 @@ TEST_P(ParticleDraw, RotatingParticleRendersAgainOnlyPastHalfAUnit)
     EXPECT_EQ(p->render_bitmap, r) << "rendered again in place";
     EXPECT_EQ(getpixel(r, 0, 0), bitmap_mask_color(r));
     EXPECT_EQ(p->render_angle, 6 * 6553);
+
+    // Exactly half a unit away is not yet enough; one raw unit more is.
+    set_particle_rotation_speed(p, 0);
+    p->angle = p->render_angle + ftofix(0.5);
+    draw();
+    EXPECT_TRUE(take_marks().empty());
+    p->angle += 1;
+    draw();
+    EXPECT_EQ(p->render_angle, p->angle);
 }
 
 TEST_P(ParticleDraw, AnimatedParticleRendersAgainWhenItsFrameChanges)
