@@ -10,7 +10,10 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_WERROR=ON
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600 -LE e2e
+# Each end-to-end test drives a real X server and program in real time: a few at
+# a time keep them well inside the limits of their waits on a busy machine.
+ctest --test-dir build --output-on-failure -j4 --timeout 600 -L e2e
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRUVO_WERROR=ON -DRUVO_SANITIZE=ON -DRUVO_BENCHMARKS=OFF
 cmake --build build-asan -j"$jobs"
