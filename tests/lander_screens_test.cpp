@@ -122,6 +122,63 @@ TEST_F(ScreensTest, TitleFadesInThenShowsTheMenu)
     EXPECT_NE(getpixel(buffer, 87, 19), sprite_colour(LDAT_LOGO));
 }
 
+// The menu rows of the final frame: the chosen row in red over its dark red
+// shadow, the other in grey over a black one, the cursor ship on the choice.
+TEST_F(ScreensTest, TitleMenuRowsShowTheChoice)
+{
+    struct Case {
+        const char *name;
+        std::multimap<int, std::pair<int, int>> script;
+        int chosen_y, other_y; // rows of the texts
+        int cursor_y;
+    };
+    const Case cases[] = {
+        {"Start", {{256, {KEY_ENTER, 1}}}, 200, 216, 196},
+        {"Quit", {{260, {KEY_DOWN, 1}}, {261, {KEY_DOWN, 0}}, {300, {KEY_ENTER, 1}}}, 216, 200, 212},
+    };
+    const int red = makecol(255, 0, 0), shadow = makecol(125, 0, 0), grey = makecol(50, 50, 50);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < KEY_MAX; i++)
+            key[i] = 0;
+        clock_ = SimClock();
+        script_keys(c.script);
+        clock_.install();
+        title_screen();
+        // Each row's area reaches one pixel further for its shadow.
+        EXPECT_GT(count_colour(red, 140, c.chosen_y, 41, 9), 0);
+        EXPECT_GT(count_colour(shadow, 140, c.chosen_y, 41, 9), 0);
+        EXPECT_EQ(count_colour(grey, 140, c.chosen_y, 41, 9), 0);
+        EXPECT_GT(count_colour(grey, 140, c.other_y, 41, 9), 0);
+        EXPECT_GT(count_colour(makecol(0, 0, 0), 140, c.other_y, 41, 9), 0);
+        EXPECT_EQ(count_colour(red, 140, c.other_y, 41, 9), 0);
+        EXPECT_EQ(count_colour(shadow, 140, c.other_y, 41, 9), 0);
+        EXPECT_EQ(getpixel(buffer, 126, c.cursor_y), sprite_colour(LDAT_SHIP));
+        EXPECT_NE(getpixel(buffer, 126, c.cursor_y - 1), sprite_colour(LDAT_SHIP));
+    }
+}
+
+// After Down the cursor ship glides from Start to Quit one pixel a step.
+TEST_F(ScreensTest, TitleCursorGlidesOnePixelAStep)
+{
+    std::map<int, int> cursor_top; // frame of step n -> top row of the cursor ship
+    clock_.before_step = [&](int step) {
+        key[KEY_DOWN] = step == 260;
+        key[KEY_ENTER] = step == 290;
+        if (step < 262)
+            return;
+        for (int y = 190; y < 230; y++)
+            if (getpixel(buffer, 126, y) == sprite_colour(LDAT_SHIP)) {
+                cursor_top[step - 1] = y;
+                break;
+            }
+    };
+    clock_.install();
+    EXPECT_EQ(title_screen(), TITLE_QUIT);
+    for (int n = 261; n <= 285; n++)
+        EXPECT_EQ(cursor_top[n], n < 275 ? 196 + n - 259 : 212) << "frame of step " << n;
+}
+
 // The background's ground starts at row 220: a ship left alone from the
 // flight start crashes; the life ends at the first key press after that.
 TEST_F(ScreensTest, CrashEndsTheLifeAtTheFirstKeyAfterTouchdown)
@@ -176,6 +233,19 @@ TEST_F(ScreensTest, EscapeInFlightEndsTheLife)
     EXPECT_EQ(fpscounter, 10);
     EXPECT_EQ(ship.alive, 255);
     EXPECT_EQ(ship.landed, 0);
+    // The last frame's display, pixel for pixel: "Lives: 3" in red on the row
+    // at y 12 and "Fuel:  500" at the top in the full tank's green.
+    ASSERT_EQ(ship.fuel, 500);
+    BITMAP *want = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    blit(ldat_bitmap(LDAT_BACKGROUND), want, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    textout_ex(want, font, "Lives: 3", 0, 12, makecol(255, 0, 0), -1);
+    textout_ex(want, font, "Fuel:  500", 0, 0, makecol(5, 250, 0), -1);
+    int wrong = 0;
+    for (int y = 0; y < 24; y++)
+        for (int x = 0; x < 120; x++)
+            wrong += getpixel(buffer, x, y) != getpixel(want, x, y);
+    destroy_bitmap(want);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ScreensTest, EmptyTankShowsZeroInPureRed)
@@ -208,9 +278,15 @@ TEST_F(ScreensTest, PrologueRunsItsWholeStory)
         steps += 6 * static_cast<int>(std::strlen(line));
     steps += 1 + 127;
 
+    std::map<int, float> y_before; // the ship's y before step n
+    clock_.before_step = [&](int step) { y_before[step] = ship.y; };
     clock_.install();
     prologue();
     EXPECT_EQ(fpscounter, steps);
+    // While the picture fades the ship sinks 2 pixels a step.
+    y_before[steps + 1] = ship.y;
+    for (int n = steps - 126; n <= steps; n++)
+        EXPECT_NEAR(y_before[n + 1] - y_before[n], 2.0f, 0.001f) << "step " << n;
     EXPECT_EQ(prologue_flag, -1);
     EXPECT_EQ(t_string_pos, 4);
     EXPECT_EQ(t_string[3][0].y, 180);

@@ -65,14 +65,16 @@ TEST_F(ShipTest, HoverSwaysAlongASine)
             ys.push_back(ship.y);
     }
     // Successive heights differ by at most 5 * 0.1 (the sine's steepest slope)
-    // and the sway covers most of its 97..107 range within 120 steps.
+    // and the sway covers its 97..107 range within 120 steps: steps of 0.1
+    // come within 0.05 of each crest, which is within 0.01 of 97 and 107.
     float lo = ys[0], hi = ys[0];
     for (size_t i = 1; i < ys.size(); i++) {
         EXPECT_LE(std::fabs(ys[i] - ys[i - 1]), 0.51f);
         lo = std::min(lo, ys[i]);
         hi = std::max(hi, ys[i]);
     }
-    EXPECT_GT(hi - lo, 9.0f);
+    EXPECT_NEAR(lo, 97.0f, 0.01f);
+    EXPECT_NEAR(hi, 107.0f, 0.01f);
 }
 
 // Touchdown on a ground starting at row 200: the 14-row body reaches it when
