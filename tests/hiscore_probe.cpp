@@ -1,5 +1,6 @@
-// A small program for the end-to-end high-score test, until the game loop and
-// the menus call these screens: opens the game's window, loads the game data
+// A small program for the end-to-end high-score test: it chooses the scores
+// that enter, which a real game cannot (two players' entries in one run, a
+// given rank). It opens the game's window, loads the game data
 // (for DigitFont) and enters each "score:player" argument with
 // ProcessHighScore, as the end of a game does, printing "rank R"; shows the
 // table when any score entered ("view K") and then the credits ("credits K"),
