@@ -1,7 +1,8 @@
-// The start-up pieces of ruvo's main: the program-directory rule, the
-// "[screen]" and "[sound]" settings of "ruvo.cfg", and the hand-over of the
-// library's display-switch notice to the main thread. main calls the first
-// two; the frame loops call HandleDisplaySwitch.
+// The start-up of ruvo: the program-directory rule, the "[screen]" and
+// "[sound]" settings of "ruvo.cfg", the whole start-up and shut-down sequence
+// around them, and the hand-over of the library's display-switch notice to the
+// main thread. main and the end-to-end game program call StartUp and ShutDown;
+// the frame loops call HandleDisplaySwitch.
 #ifndef RUVO_STARTUP_H
 #define RUVO_STARTUP_H
 
@@ -30,6 +31,17 @@ std::string ProgramDirectory(const char *program_path);
 // Changes the working directory to ProgramDirectory(program_path) unless that
 // is empty. A failing chdir is not reported.
 void ChangeToProgramDirectory(const char *program_path);
+
+// Every start-up step of ruvo in its fixed order: the program directory, the
+// library in 8-bit text mode, "ruvo.cfg", the display (window title `title`),
+// the devices, the updater, the clock, the data and the engine's and players'
+// 10 ms tasks. Returns 0 when all of it is up; otherwise stops at the first
+// failing step and returns main's status for it: -1 (the library, the display
+// or the updater; the library's failure is told on stderr) or LoadData's
+// non-zero result.
+int StartUp(int argc, char **argv, const char *title);
+// Undoes StartUp after a successful start, in the order the game needs.
+void ShutDown();
 
 // The display switch-in callback. The library calls it on its own display
 // thread, so it only raises a request for a full repaint.
