@@ -20,6 +20,16 @@ FULL_TABLE = "[scores]\n" + "".join("Name%d = Best\nScore%d = 999999\n" % (i, i)
 
 
 class Game(unittest.TestCase):
+    def start_game(self, s, table):
+        """Starts game_run on a 640x480 true-colour display with the high-score
+        table `table`, once its first game shows in its window."""
+        s.write_file("ruvo.cfg", "[screen]\nwidth = 640\nheight = 480\ncolor = 32\n")
+        p = s.start("game_run")
+        s.write_file("data/ruvo.hsc", table)  # after start() has copied data/
+        self.wait_line(p, "game 1")
+        s.wait_window("ruvo game run")
+        return p
+
     def lines(self, p):
         return p.stdout().splitlines()
 
@@ -56,11 +66,7 @@ class Game(unittest.TestCase):
 
     def test_one_and_two_player_games(self):
         with Session(self, screen="640x480x24") as s:
-            s.write_file("ruvo.cfg", "[screen]\nwidth = 640\nheight = 480\ncolor = 32\n")
-            p = s.start("game_run")
-            s.write_file("data/ruvo.hsc", FULL_TABLE)  # after start() has copied data/
-            self.wait_line(p, "game 1")
-            s.wait_window("ruvo game run")
+            p = self.start_game(s, FULL_TABLE)
             self.wait_line(p, "paused 0")
 
             # Turning right while thrusting and firing: the ship circles and shoots.

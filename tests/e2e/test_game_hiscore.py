@@ -16,18 +16,16 @@ TABLE = "[scores]\n" + "".join("Name%d = Best\nScore%d = 999999\n" % (i, i) for 
 
 
 class GameHighScore(unittest.TestCase):
-    # Waiting for game_run's lines and ending a game as the game test does.
+    # Starting game_run, waiting for its lines and ending a game as the game
+    # test does.
+    start_game = test_game.Game.start_game
     lines = test_game.Game.lines
     wait_line = test_game.Game.wait_line
     hold_escape = test_game.Game.hold_escape
 
     def test_a_game_ended_with_escape_enters_the_typed_name(self):
         with Session(self, screen="640x480x24") as s:
-            s.write_file("ruvo.cfg", "[screen]\nwidth = 640\nheight = 480\ncolor = 32\n")
-            p = s.start("game_run")
-            s.write_file("data/ruvo.hsc", TABLE)  # after start() has copied data/
-            self.wait_line(p, "game 1")
-            s.wait_window("ruvo game run")
+            p = self.start_game(s, TABLE)
             time.sleep(0.5)
             self.hold_escape(s)
 
