@@ -3,23 +3,12 @@
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
 #include <cstdlib>
 
+#include "bench_headless.h"
 #include "particle.h"
 
 namespace {
-
-// Starts the library headless once and selects 32-bit colour; false (and the
-// benchmark marked failed) when the library can't start.
-bool start_headless(benchmark::State &state)
-{
-    static const bool started = system_driver || install_allegro(SYSTEM_NONE, &errno, atexit) == 0;
-    if (!started)
-        state.SkipWithError("cannot start the library headless");
-    set_color_depth(32);
-    return started;
-}
 
 // n wrapping, fading, animated particles spread over the playfield, each
 // showing one of four 32 x 32 frames.

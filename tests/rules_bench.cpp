@@ -3,11 +3,11 @@
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "asteroid.h"
+#include "bench_headless.h"
 #include "level.h"
 #include "particle.h"
 #include "player.h"
@@ -15,15 +15,6 @@
 #include "star.h"
 
 namespace {
-
-bool start_headless(benchmark::State &state)
-{
-    static const bool started = system_driver || install_allegro(SYSTEM_NONE, &errno, atexit) == 0;
-    if (!started)
-        state.SkipWithError("cannot start the library headless");
-    set_color_depth(32);
-    return started;
-}
 
 BITMAP *disc(int d)
 {
