@@ -197,6 +197,13 @@ void end_game(int players)
     tick();
     enter_high_scores(players);
     tick();
+    ClearGameField();
+}
+
+}  // namespace
+
+void ClearGameField()
+{
     // Rings may follow ships and asteroids, so they go before any particle.
     clear_effects();
     for (int i = 0; i < Game.num_asteroids; i++)
@@ -210,8 +217,6 @@ void end_game(int players)
     clear_stars();
     clear_particles();
 }
-
-}  // namespace
 
 void set_game_sound(GAME_PLAY_SAMPLE play, GAME_STOP_SAMPLE stop)
 {

@@ -19,6 +19,13 @@ extern int GamePaused;
 // Plays one game; players is 1 or 2, the number of filled slots of Game.
 void DoGame(int players);
 
+// Destroys what a game leaves on the field, in an order that frees nothing
+// still in use: the rings, the asteroids (Game.asteroids freed and emptied),
+// the players' weapon slots (the weapons stay), the players, the stars and the
+// particles. DoGame ends with it; a benchmark that builds a field by hand
+// clears it the same way.
+void ClearGameField();
+
 // The 50 ms input task: polls the joystick, toggles GamePaused while F12 is
 // down (at every run it stays down), then, unless paused, turns, thrusts,
 // brakes and fires each living player's ship from its bindings. Returns 0.

@@ -168,15 +168,7 @@ struct BusyLevel {
     {
         for (int k : fire_keys)
             key[k] = 0;
-        clear_effects();
-        for (int i = 0; i < Game.num_asteroids; i++)
-            destroy_asteroid(Game.asteroids[i]);
-        std::free(Game.asteroids);
-        Game.asteroids = nullptr;
-        Game.num_asteroids = 0;
-        clear_players();
-        clear_stars();
-        clear_particles();
+        ClearGameField();
         DRS_exit();
         DRS_set_seam(nullptr);
         destroy_weapon(gun);
