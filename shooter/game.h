@@ -22,8 +22,8 @@ void DoGame(int players);
 // Destroys what a game leaves on the field, in an order that frees nothing
 // still in use: the rings, the asteroids (Game.asteroids freed and emptied),
 // the players' weapon slots (the weapons stay), the players, the stars and the
-// particles. DoGame ends with it; a benchmark that builds a field by hand
-// clears it the same way.
+// particles. DoGame ends with it; benchmarks that build a field by hand
+// clear it the same way.
 void ClearGameField();
 
 // The 50 ms input task: polls the joystick, toggles GamePaused while F12 is

@@ -8,6 +8,7 @@
 
 #include "asteroid.h"
 #include "bench_headless.h"
+#include "game.h"
 #include "level.h"
 #include "particle.h"
 #include "player.h"
@@ -81,13 +82,8 @@ void BM_PlayGameBusyField(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["particles"] = NumParticles;
-    for (int i = 0; i < Game.num_asteroids; i++)
-        destroy_asteroid(Game.asteroids[i]);
-    std::free(Game.asteroids);
+    ClearGameField();
     Game = GAME{};
-    clear_players();
-    clear_particles();
-    clear_stars();
     for (BITMAP *b : {rock, hull, shot, speck})
         destroy_bitmap(b);
 }
