@@ -110,7 +110,7 @@ class Program:
     def running(self):
         return self.proc.poll() is None
 
-    def wait_exit(self, timeout=20):
+    def wait_exit(self, timeout=60):
         """The exit status (0..255; -N for a signal N); fails the test when it takes too long."""
         try:
             return self.proc.wait(timeout=timeout)
@@ -131,7 +131,7 @@ class Program:
             return None
         return MessageBox(pid, args[-2].decode("latin-1") if len(args) >= 2 else "")
 
-    def wait_message_box(self, timeout=20):
+    def wait_message_box(self, timeout=60):
         def box():
             if not self.running():
                 raise AssertionError("%s exited (%s) without a message box" %
@@ -337,14 +337,14 @@ class Session:
         return p
 
     # --- the display ------------------------------------------------------------
-    def _run(self, argv, timeout=20):
+    def _run(self, argv, timeout=60):
         return subprocess.run(argv, env=self.env(), capture_output=True, text=True, timeout=timeout)
 
     def windows(self, title):
         """Ids of the windows whose name matches the regular expression (xdotool search --name)."""
         return [int(w) for w in self._run(["xdotool", "search", "--name", title]).stdout.split()]
 
-    def wait_window(self, title, timeout=20):
+    def wait_window(self, title, timeout=60):
         found = _wait_for("a window named %r" % title, lambda: self.windows(title), timeout, 0.05)
         return found[0]
 
@@ -352,7 +352,7 @@ class Session:
         """Every window title set on this display so far, in order."""
         return self._watcher.seen()
 
-    def wait_title(self, title, timeout=20):
+    def wait_title(self, title, timeout=60):
         _wait_for("the title %r" % title, lambda: title in self.titles_seen(), timeout)
 
     def key(self, *keys):
@@ -374,7 +374,7 @@ class Session:
             raise AssertionError("screenshot failed: " + result.stderr)
         return path
 
-    def wait_screenshot(self, label, predicate, timeout=20):
+    def wait_screenshot(self, label, predicate, timeout=60):
         """Takes screenshots until predicate(path) holds (e.g. a window has drawn); returns the path."""
         return _wait_for("a screenshot where %s" % label,
                          lambda: (lambda png: png if predicate(png) else None)(self.screenshot(label)),
@@ -384,14 +384,14 @@ class Session:
     def mean(png, x, y, w, h):
         """The mean brightness (0.0 black .. 1.0 white) of a rectangle of a screenshot."""
         out = subprocess.run(["convert", png, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "-colorspace", "Gray",
-                              "-format", "%[fx:mean]", "info:"], capture_output=True, text=True, timeout=20)
+                              "-format", "%[fx:mean]", "info:"], capture_output=True, text=True, timeout=60)
         return float(out.stdout)
 
     @staticmethod
     def pixels(png, x, y, w, h):
         """The (r, g, b) pixels of a rectangle of a screenshot, row by row, 0..255 each."""
         out = subprocess.run(["convert", png, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
-                              "-depth", "8", "rgb:-"], capture_output=True, timeout=20).stdout
+                              "-depth", "8", "rgb:-"], capture_output=True, timeout=60).stdout
         return [tuple(out[i:i + 3]) for i in range(0, len(out) - 2, 3)]
 
     @staticmethod

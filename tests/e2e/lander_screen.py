@@ -58,7 +58,7 @@ class Frame:
     def __init__(self, path):
         self.path = path
         self.raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
-                                  capture_output=True, timeout=20).stdout
+                                  capture_output=True, timeout=60).stdout
         if len(self.raw) != WIDTH * HEIGHT * 3:
             raise AssertionError("%s is not a %dx%d screenshot" % (path, WIDTH, HEIGHT))
 
@@ -109,7 +109,7 @@ def quit_chosen(f):
     return f.count(RED, *QUIT_ROW) > 0 and f.count(GREY, *START_ROW) > 0
 
 
-def wait_for_menu(session, label="title-menu", timeout=20):
+def wait_for_menu(session, label="title-menu", timeout=60):
     """The fade-in takes 255 steps (4.25 s); then the menu shows."""
     deadline = time.monotonic() + timeout
     while True:

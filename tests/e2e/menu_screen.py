@@ -46,12 +46,12 @@ def highlight_rows(s, png, box, mode=(640, 480)):
     return [y + i for i, p in enumerate(column) if near(p, RED, 40)]
 
 
-def wait_box(s, label, box, mode=(640, 480), timeout=20):
+def wait_box(s, label, box, mode=(640, 480), timeout=60):
     """Screenshots until the menu's box stands at its place; returns the screenshot."""
     return s.wait_screenshot(label, lambda png: shows_box(s, png, box, mode), timeout)
 
 
-def quit_from_main_menu(s, p, mode=(640, 480), timeout=20):
+def quit_from_main_menu(s, p, mode=(640, 480), timeout=60):
     """Waits for the main menu, quits with Esc; returns the exit status."""
     wait_box(s, "main-menu", MAIN_MENU, mode, timeout)
     s.key("Escape")

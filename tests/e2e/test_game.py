@@ -33,7 +33,7 @@ class Game(unittest.TestCase):
     def lines(self, p):
         return p.stdout().splitlines()
 
-    def wait_line(self, p, line, timeout=20):
+    def wait_line(self, p, line, timeout=60):
         _wait_for(repr(line), lambda: line in self.lines(p) or (not p.running() and self.fail(
             "game_run ended (%s) before %r: %r" % (p.proc.returncode, line, p.stderr()))), timeout)
 

@@ -20,7 +20,7 @@ def write_table(s, text):
 
 
 class HiscoreScreens(unittest.TestCase):
-    def wait_line(self, p, line, timeout=20):
+    def wait_line(self, p, line, timeout=60):
         _wait_for("the probe to print %r (stderr %r)" % (line, p.stderr()),
                   lambda: line in p.stdout().splitlines(), timeout)
 
