@@ -289,8 +289,11 @@ TEST_F(ScreensTest, PrologueRunsItsWholeStory)
         EXPECT_NEAR(y_before[n + 1] - y_before[n], 2.0f, 0.001f) << "step " << n;
     EXPECT_EQ(prologue_flag, -1);
     EXPECT_EQ(t_string_pos, 4);
-    EXPECT_EQ(t_string[3][0].y, 180);
-    EXPECT_EQ(t_string[1][0].y, 160);
+    // The four lines start at x 5, 10 pixels apart from y 150.
+    for (int line = 0; line < TCHAR_LINES; line++) {
+        EXPECT_EQ(t_string[line][0].x, 5) << "line " << line;
+        EXPECT_EQ(t_string[line][0].y, 150 + 10 * line) << "line " << line;
+    }
     // The last frame is nearly black.
     EXPECT_LT(getr(getpixel(buffer, 5, 5)) + getg(getpixel(buffer, 5, 5)) + getb(getpixel(buffer, 5, 5)), 6);
 }

@@ -181,6 +181,17 @@ TEST_F(ShipTest, OtherModesOnlyMoveAndAnimate)
     EXPECT_EQ(ship.flame, ldat_bitmap(LDAT_FLAME1));
 }
 
+// A negative tank reads as empty from the first flight step; the other modes
+// leave the fuel alone.
+TEST_F(ShipTest, FlightEmptiesANegativeTank)
+{
+    ship.set(100, 50, 0, 0, -5);
+    ship.processing(2);
+    EXPECT_EQ(ship.fuel, -5);
+    ship.processing(SHIP_MODE_FLIGHT);
+    EXPECT_EQ(ship.fuel, 0);
+}
+
 // The control rules on one step: keys held, fuel before, and what follows.
 struct ControlCase {
     const char *name;
