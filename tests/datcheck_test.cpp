@@ -538,6 +538,12 @@ TEST(Datcheck, CallerNeeds)
     EXPECT_EQ(datcheck_loaded(dat, bmp_bmp, 2), DATCHECK_ETYPE);
     EXPECT_EQ(datcheck_loaded(dat, four, 4), DATCHECK_EMISSING);
     EXPECT_EQ(datcheck_loaded(nullptr, nullptr, 0), DATCHECK_EMISSING);
+    // An entry of the right type whose object is missing is not usable.
+    DATAFILE hollow[2] = {};
+    hollow[0].type = DAT_BITMAP;
+    hollow[1].type = DAT_END;
+    EXPECT_EQ(datcheck_loaded(hollow, bmp_samp, 1), DATCHECK_EMISSING);
+    EXPECT_EQ(datcheck_loaded(hollow, nullptr, 0), DATCHECK_OK) << "nothing needed";
     unload_datafile(dat);
 }
 
