@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, unit and end-to-end: bash check.sh
 # A second build with AddressSanitizer and UndefinedBehaviorSanitizer runs the
-# unit tests again and fails on any report.
+# unit tests again and fails on any report. A third (clang, libFuzzer) fuzzes
+# every reader of outside bytes for a bounded time (tests/fuzz/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
@@ -21,3 +22,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
 ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -L unit
+
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_WERROR=ON -DRUVO_FUZZ=ON -DRUVO_BENCHMARKS=OFF \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+cmake --build build-fuzz -j"$jobs" --target fuzz_all
+bash tests/fuzz/run.sh build-fuzz "${RUVO_FUZZ_SECONDS:-30}"

@@ -1,7 +1,8 @@
 # Installs the Debian packages the games, their generator and their tests need.
 # Sourced by play.sh and check.sh; does nothing when everything is present.
 RUVO_PACKAGES="build-essential cmake pkg-config liballegro4-dev allegro4-doc libgtest-dev libgmock-dev
-  libbenchmark-dev xvfb xdotool x11-utils imagemagick sox python3 procps util-linux"
+  libbenchmark-dev xvfb xdotool x11-utils imagemagick sox python3 procps util-linux
+  clang-14 libclang-rt-14-dev"
 
 ruvo_install_deps() {
     local missing=()
