@@ -1,0 +1,238 @@
+// Saving the controls under fire: a child process saves two different control
+// sets in turn, as fast as it can, and is killed (SIGKILL) at a random moment,
+// a few hundred times; and saves onto a full filesystem (a small tmpfs of our
+// own, mounted in a private mount namespace so nothing outlives the test).
+// Each time "ruvo.cfg" must be exactly the old or the new file, whole, and
+// must load back as that control set.
+#include "controls.h"
+
+#include "temp_dir.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int KILLS = 300;
+const int CONTROLS[] = {INPUT_UP, INPUT_DOWN, INPUT_RIGHT, INPUT_LEFT, INPUT_FIRE};
+
+// Two keyboard sets for player 1 that differ in every control.
+const int SET_KEYS[2][5] = {
+    {KEY_UP, KEY_DOWN, KEY_RIGHT, KEY_LEFT, KEY_RCONTROL},
+    {KEY_I, KEY_K, KEY_L, KEY_J, KEY_SPACE},
+};
+
+INPUT *make_set(int k)
+{
+    INPUT *in = create_input(INPUT_TYPE_KEYBOARD);
+    for (int i = 0; i < 5; i++)
+        set_input_key(in, CONTROLS[i], SET_KEYS[k][i]);
+    return in;
+}
+
+// Which set the file loads as: 0, 1, or -1 for neither.
+int loaded_set()
+{
+    INPUT *in = load_player_input_config(1);
+    int found = -1;
+    for (int k = 0; k < 2 && found < 0; k++) {
+        bool all = get_input_type(in) == INPUT_TYPE_KEYBOARD;
+        for (int i = 0; i < 5; i++)
+            all = all && get_input_key(in, CONTROLS[i]) == SET_KEYS[k][i];
+        if (all)
+            found = k;
+    }
+    destroy_input(&in);
+    set_config_data("", 0);
+    return found;
+}
+
+bool save_set(int k)
+{
+    INPUT *in = make_set(k);
+    bool ok = save_player_config(1, in) == 0;
+    destroy_input(&in);
+    return ok;
+}
+
+// The names in the current directory other than "ruvo.cfg".
+std::vector<std::string> leftovers()
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(".")) {
+        while (dirent *e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != ".." && n != "ruvo.cfg")
+                names.push_back(n);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+// Both files as the library writes them, made once by saving each set.
+struct Contents {
+    std::string text[2];
+};
+
+Contents record_contents()
+{
+    Contents c;
+    for (int k = 0; k < 2; k++) {
+        std::remove("ruvo.cfg");
+        EXPECT_TRUE(save_set(k));
+        c.text[k] = ScopedTempDir::read("ruvo.cfg");
+    }
+    return c;
+}
+
+TEST(SaveUnderFire, EveryKilledSaveLeavesTheOldOrTheNewFileWhole)
+{
+    ScopedTempDir dir;
+    const Contents want = record_contents();
+    ASSERT_NE(want.text[0], want.text[1]);
+    ASSERT_EQ(loaded_set(), 1);
+
+    std::mt19937 rng(20261221);
+    // Delays spread over a few saves, so kills fall at every stage of one.
+    std::uniform_int_distribution<int> delay_us(0, 4000);
+    int seen[2] = {0, 0};
+    int temporaries = 0;
+    for (int kill_no = 0; kill_no < KILLS; kill_no++) {
+        SCOPED_TRACE("kill " + std::to_string(kill_no));
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int k = 0;; k ^= 1)
+                save_set(k);
+        }
+        usleep(static_cast<useconds_t>(delay_us(rng)));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        std::string now = ScopedTempDir::read("ruvo.cfg");
+        int k = now == want.text[0] ? 0 : now == want.text[1] ? 1 : -1;
+        ASSERT_NE(k, -1) << "ruvo.cfg is neither file:\n" << now;
+        ASSERT_EQ(loaded_set(), k);
+        seen[k]++;
+        // A kill before the rename may leave the temporary file behind; it
+        // never stands in for the file. Cleared so the next round starts clean.
+        for (const std::string &name : leftovers()) {
+            EXPECT_EQ(name.rfind("ruvo.cfg.", 0), 0u) << name;
+            std::remove(name.c_str());
+            temporaries++;
+        }
+    }
+    std::printf("%d kills: old file %d times, new file %d times, %d temporary files left by kills\n", KILLS,
+                seen[0], seen[1], temporaries);
+    // The kills must have landed between saves of both kinds.
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+}
+
+// Runs fn in a child with a private mount namespace holding a tmpfs of `bytes`
+// at "mnt" in the current directory, which it works in. fn's result, 77 when
+// the mount is not allowed here, or another number for a failure.
+template <typename Fn>
+int in_small_tmpfs(long bytes, Fn fn)
+{
+    pid_t child = fork();
+    if (child < 0)
+        return 1;
+    if (child == 0) {
+        const char *where = "mnt";
+        if (mkdir(where, 0755) != 0 && errno != EEXIST)
+            _exit(1);
+        char opts[64];
+        std::snprintf(opts, sizeof opts, "size=%ld,mode=0755", bytes);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", where, "tmpfs", 0, opts) != 0)
+            _exit(77);
+        // The mount ends with the namespace; the empty directory goes with the test's.
+        _exit(chdir(where) == 0 ? fn() : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return 1;
+    return WEXITSTATUS(status);
+}
+
+// Fills the filesystem of the current directory with a filler file until
+// only `keep` bytes of room are left (as near as its blocks allow).
+bool fill_leaving(long keep)
+{
+    int fd = open("filler", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    char block[512];
+    std::memset(block, 'x', sizeof block);
+    while (write(fd, block, sizeof block) == static_cast<ssize_t>(sizeof block)) {
+    }
+    // Full now: give back `keep` bytes from the end.
+    off_t size = lseek(fd, 0, SEEK_END);
+    bool ok = ftruncate(fd, size > keep ? size - keep : 0) == 0;
+    close(fd);
+    return ok;
+}
+
+TEST(SaveUnderFire, ASaveOnAFullDiskFailsAndKeepsTheOldFile)
+{
+    ScopedTempDir dir;
+    const Contents want = record_contents();
+    const long file_size = static_cast<long>(want.text[0].size());
+
+    int failed = 0, worked = 0;
+    // The room left goes from nothing to more than a whole file, in steps
+    // smaller than the filesystem's blocks.
+    for (long keep = 0; keep <= 3 * 4096; keep += 512) {
+        SCOPED_TRACE("room " + std::to_string(keep));
+        int rc = in_small_tmpfs(64 * 1024, [&]() -> int {
+            ScopedTempDir::write("ruvo.cfg", want.text[0]);
+            if (!fill_leaving(keep))
+                return 2;
+            bool saved = save_set(1);
+            std::string now = ScopedTempDir::read("ruvo.cfg");
+            if (now != want.text[saved ? 1 : 0])
+                return 3;  // a cut or mixed file, or success reported for the old file
+            if (loaded_set() != (saved ? 1 : 0))
+                return 4;
+            std::remove("filler");
+            for (const std::string &name : leftovers())
+                if (name != "filler")
+                    return 5;  // a temporary file stayed behind after a failure
+            return saved ? 10 : 11;
+        });
+        if (rc == 77)
+            GTEST_SKIP() << "mounting a tmpfs is not allowed here (needs root in the initial namespace)";
+        ASSERT_TRUE(rc == 10 || rc == 11) << "child result " << rc;
+        (rc == 10 ? worked : failed)++;
+        if (keep == 0) {
+            EXPECT_EQ(rc, 11) << "a save with no room at all cannot have worked";
+        }
+        if (keep >= file_size + 4096) {
+            EXPECT_EQ(rc, 10) << "a save with room for the file must work";
+        }
+    }
+    std::printf("full disk: %d saves failed and kept the old file, %d saves had room\n", failed, worked);
+}
+
+}  // namespace
