@@ -1,10 +1,14 @@
-// Saving the controls under fire: a child process saves two different control
-// sets in turn, as fast as it can, and is killed (SIGKILL) at a random moment,
-// a few hundred times; and saves onto a full filesystem (a small tmpfs of our
-// own, mounted in a private mount namespace so nothing outlives the test).
-// Each time "ruvo.cfg" must be exactly the old or the new file, whole, and
-// must load back as that control set.
+// Saving under fire: a child process saves the controls (two different sets
+// in turn) or enters high scores, as fast as it can, and is killed (SIGKILL)
+// at a random moment, a few hundred times; and the controls are saved onto a
+// full filesystem (a small tmpfs of our own, mounted in a private mount
+// namespace so nothing outlives the test). Each time "ruvo.cfg" and
+// "data/ruvo.hsc" must be exactly the old or the new file, whole, and must
+// read back as what was saved.
 #include "controls.h"
+#include "data.h"
+#include "gfx.h"
+#include "hiscore.h"
 
 #include "temp_dir.h"
 
@@ -23,7 +27,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,14 +78,14 @@ bool save_set(int k)
     return ok;
 }
 
-// The names in the current directory other than "ruvo.cfg".
-std::vector<std::string> leftovers()
+// The names in the current directory other than `keep`.
+std::vector<std::string> leftovers(const std::string &keep = "ruvo.cfg")
 {
     std::vector<std::string> names;
     if (DIR *d = opendir(".")) {
         while (dirent *e = readdir(d)) {
             std::string n = e->d_name;
-            if (n != "." && n != ".." && n != "ruvo.cfg")
+            if (n != "." && n != ".." && n != keep)
                 names.push_back(n);
         }
         closedir(d);
@@ -147,6 +153,124 @@ TEST(SaveUnderFire, EveryKilledSaveLeavesTheOldOrTheNewFileWhole)
     // The kills must have landed between saves of both kinds.
     EXPECT_GT(seen[0], 0);
     EXPECT_GT(seen[1], 0);
+}
+
+// The high-score table after n entries made by enter_score(0) .. enter_score(n - 1).
+int entered_score(int k)
+{
+    return 5000 + k;
+}
+
+int enter_score(int k)
+{
+    return ProcessHighScore(entered_score(k), 1 + k % 2);
+}
+
+int skip_name_entry(DIALOG *, int)
+{
+    return 0;
+}
+
+// Saved tables by their bytes: content -> number of entries made. Built by
+// running the same entries here, one at a time, as far as needed.
+class ScoreHistory {
+public:
+    explicit ScoreHistory(const std::string &start) { known_[start] = 0; }
+    // The number of entries after which the file held exactly these bytes, or -1.
+    int find(const std::string &bytes)
+    {
+        for (;;) {
+            auto it = known_.find(bytes);
+            if (it != known_.end())
+                return it->second;
+            if (made_ >= 20000)
+                return -1;
+            ScopedTempDir ref;
+            if (mkdir("data", 0755) != 0)
+                return -1;
+            ScopedTempDir::write(HISCORE_FILE, replay_);
+            int rank = enter_score(made_);
+            if (rank != 0)
+                return -1;
+            replay_ = ScopedTempDir::read(HISCORE_FILE);
+            known_[replay_] = ++made_;
+            std::remove(HISCORE_FILE);
+            rmdir("data");
+        }
+    }
+
+private:
+    std::map<std::string, int> known_;
+    std::string replay_;  // the file after `made_` entries
+    int made_ = 0;
+};
+
+class HighScoreSaves : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_back_ = BackBuffer;
+        saved_font_ = DigitFont;
+        BackBuffer = create_bitmap(640, 480);
+        DigitFont = font;
+        HISCORE_set_dialog_runner(skip_name_entry);
+    }
+    void TearDown() override
+    {
+        HISCORE_set_dialog_runner(nullptr);
+        destroy_bitmap(BackBuffer);
+        BackBuffer = saved_back_;
+        DigitFont = saved_font_;
+    }
+    BITMAP *saved_back_ = nullptr;
+    FONT *saved_font_ = nullptr;
+};
+
+TEST_F(HighScoreSaves, EveryKilledEntryLeavesTheOldOrTheNewTableWhole)
+{
+    ScopedTempDir dir;
+    ASSERT_EQ(mkdir("data", 0755), 0);
+    ScoreHistory history("");
+
+    std::mt19937 rng(1221);
+    std::uniform_int_distribution<int> delay_us(0, 4000);
+    int temporaries = 0, most = 0;
+    for (int kill_no = 0; kill_no < KILLS; kill_no++) {
+        SCOPED_TRACE("kill " + std::to_string(kill_no));
+        // Every round starts from an empty table: each entry then goes to the top.
+        std::remove(HISCORE_FILE);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int k = 0;; k++)
+                enter_score(k);
+        }
+        usleep(static_cast<useconds_t>(delay_us(rng)));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        std::string now = ScopedTempDir::read(HISCORE_FILE);
+        int n = history.find(now);
+        ASSERT_GE(n, 0) << "data/ruvo.hsc is no table the entries made:\n" << now;
+        most = std::max(most, n);
+        if (n > 0) {
+            set_config_file(HISCORE_FILE);
+            EXPECT_EQ(get_config_int("scores", "Score0", 0), entered_score(n - 1));
+            set_config_data("", 0);
+        }
+        ASSERT_EQ(chdir("data"), 0);
+        for (const std::string &name : leftovers("ruvo.hsc")) {
+            EXPECT_EQ(name.rfind("ruvo.hsc.", 0), 0u) << name;
+            std::remove(name.c_str());
+            temporaries++;
+        }
+        ASSERT_EQ(chdir(".."), 0);
+    }
+    std::printf("%d kills: up to %d entries saved before a kill, %d temporary files left by kills\n", KILLS,
+                most, temporaries);
+    EXPECT_GT(most, 0);
 }
 
 // Runs fn in a child with a private mount namespace holding a tmpfs of `bytes`

@@ -2,7 +2,7 @@
 // the command line (tests/fuzz/corpus is made with it and committed): tiny
 // datafiles of every type the checker reads, plain and packed, weapon files
 // naming the fuzz target's own "w.dat", ANIM texts, binding texts, controls
-// sections and colour caches. Run by hand when the formats change.
+// sections, colour caches and high-score files. Run by hand when the formats change.
 #include <allegro.h>
 
 #include <sys/stat.h>
@@ -211,6 +211,22 @@ void colormap_seeds()
     put("colormap", "plain.bin", "slh.0123456789");
 }
 
+void hiscore_seeds()
+{
+    // The score as four bytes of this machine's int, the typed name, the file.
+    auto seed = [](int score, const std::string &name, const std::string &file) {
+        return std::string(reinterpret_cast<const char *>(&score), sizeof score) + name + "\n" + file;
+    };
+    std::string table = "[scores]\n";
+    for (int i = 0; i < 10; i++)
+        table += "Name" + std::to_string(i) + " = Player " + std::to_string(i) + "\nScore" + std::to_string(i) +
+                 " = " + std::to_string(10000 - 1000 * i) + "\n";
+    put("hiscore", "full_table", seed(5500, "Ann", table));
+    put("hiscore", "empty_file", seed(1, "", ""));
+    put("hiscore", "odd_values", seed(-5, "Bo b", "[scores]\nScore0 = 0x7fffffff\nName0 =\nScore1 = -3\n"
+                                                  "Score2 = 99999999999\n[other]\nScore3 = 4\n"));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -229,6 +245,7 @@ int main(int argc, char **argv)
     input_seeds();
     controls_seeds();
     colormap_seeds();
+    hiscore_seeds();
     return 0;
 }
 END_OF_MAIN()

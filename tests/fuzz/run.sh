@@ -10,7 +10,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:?usage: run.sh BUILD_DIR [SECONDS]}" && pwd)"
 seconds="${2:-30}"
 artifacts="${ARTIFACTS:-$build/fuzz-artifacts}"
-targets="datcheck weapon anim input controls colormap"
+targets="datcheck weapon anim input controls colormap hiscore"
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
 
