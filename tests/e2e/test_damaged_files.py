@@ -1,0 +1,367 @@
+"""The damaged-input matrix: every file ruvo or lander reads, each damaged in
+every way a player's disk can damage it, run for real on a private X display.
+
+MATRIX below is the games' promise on bad files, one row per cell. In every
+cell the program must not crash, must end within its timeout (no hang) and
+must print no sanitizer report (the cells also run against the sanitizer
+build: RUVO_BIN_DIR=build-asan/bin). The outcomes:
+
+  RUNS          ruvo starts, loads, shows its main menu and ends normally on
+                Esc (status 0, no message): a bank, weapon file or weapon
+                datafile that cannot be used is left out without a word
+  KEPT          as RUNS, and the file is left exactly as it was: settings and
+                scores that cannot be read take their defaults (the score
+                cells show the table from the menu first), and a cache that
+                cannot be replaced is only rebuilt in memory
+  REBUILT       as RUNS, and the colour-table cache is written again, whole
+  DEMO_FATAL    the message box "Can't load Datafile!\ndata/demo.dat\n",
+                then status 254 (LoadData's -2)
+  LANDER_FATAL  lander prints "Error loading lander.dat!!!" and ends with 1
+
+The damages: the file missing; empty; cut to its first 4 bytes, to a third,
+and by its last byte; 4 KiB of random bytes; a valid file of another kind
+(OTHER_KIND); a directory in its place; and no read permission, with the
+program run as the user nobody (setpriv).
+"""
+
+import concurrent.futures
+import ctypes
+import ctypes.util
+import os
+import random
+import shutil
+import stat
+import subprocess
+import unittest
+
+from harness import BIN_DIR, Program, Session, ARTIFACTS
+from menu_screen import MAIN_MENU, shows_box, wait_box
+
+# Cells run side by side, each Session watching its display's titles from its
+# own thread through Xlib, which needs its thread support switched on first.
+# Xlib keeps one error handler for the process, the one the latest Session
+# set: every handler stays alive here, so none is freed while Xlib may call it.
+ctypes.CDLL(ctypes.util.find_library("X11")).XInitThreads()
+_x_error_handlers = []
+
+RUNS, KEPT, REBUILT, DEMO_FATAL, LANDER_FATAL = "runs", "kept", "rebuilt", "demo fatal", "lander fatal"
+
+MATRIX = [
+    # file                  damage             outcome
+    ("ruvo.cfg",            "missing",         KEPT),
+    ("ruvo.cfg",            "empty",           KEPT),
+    ("ruvo.cfg",            "cut to 4 bytes",  KEPT),
+    ("ruvo.cfg",            "cut to a third",  KEPT),
+    ("ruvo.cfg",            "last byte cut",   KEPT),
+    ("ruvo.cfg",            "random bytes",    KEPT),
+    ("ruvo.cfg",            "another kind",    KEPT),
+    ("ruvo.cfg",            "a directory",     KEPT),
+    ("ruvo.cfg",            "unreadable",      KEPT),
+    ("data/demo.dat",       "missing",         DEMO_FATAL),
+    ("data/demo.dat",       "empty",           DEMO_FATAL),
+    ("data/demo.dat",       "cut to 4 bytes",  DEMO_FATAL),
+    ("data/demo.dat",       "cut to a third",  DEMO_FATAL),
+    ("data/demo.dat",       "last byte cut",   DEMO_FATAL),
+    ("data/demo.dat",       "random bytes",    DEMO_FATAL),
+    ("data/demo.dat",       "another kind",    DEMO_FATAL),
+    ("data/demo.dat",       "a directory",     DEMO_FATAL),
+    ("data/demo.dat",       "unreadable",      DEMO_FATAL),
+    ("data/health.dat",     "missing",         RUNS),
+    ("data/health.dat",     "empty",           RUNS),
+    ("data/health.dat",     "cut to 4 bytes",  RUNS),
+    ("data/health.dat",     "cut to a third",  RUNS),
+    ("data/health.dat",     "last byte cut",   RUNS),
+    ("data/health.dat",     "random bytes",    RUNS),
+    ("data/health.dat",     "another kind",    RUNS),
+    ("data/health.dat",     "a directory",     RUNS),
+    ("data/health.dat",     "unreadable",      RUNS),
+    ("data/rapid.dat",      "missing",         RUNS),
+    ("data/rapid.dat",      "empty",           RUNS),
+    ("data/rapid.dat",      "cut to 4 bytes",  RUNS),
+    ("data/rapid.dat",      "cut to a third",  RUNS),
+    ("data/rapid.dat",      "last byte cut",   RUNS),
+    ("data/rapid.dat",      "random bytes",    RUNS),
+    ("data/rapid.dat",      "another kind",    RUNS),
+    ("data/rapid.dat",      "a directory",     RUNS),
+    ("data/rapid.dat",      "unreadable",      RUNS),
+    ("data/laser.dat",      "missing",         RUNS),
+    ("data/laser.dat",      "empty",           RUNS),
+    ("data/laser.dat",      "cut to 4 bytes",  RUNS),
+    ("data/laser.dat",      "cut to a third",  RUNS),
+    ("data/laser.dat",      "last byte cut",   RUNS),
+    ("data/laser.dat",      "random bytes",    RUNS),
+    ("data/laser.dat",      "another kind",    RUNS),
+    ("data/laser.dat",      "a directory",     RUNS),
+    ("data/laser.dat",      "unreadable",      RUNS),
+    ("data/normalgun.wpn",  "missing",         RUNS),
+    ("data/normalgun.wpn",  "empty",           RUNS),
+    ("data/normalgun.wpn",  "cut to 4 bytes",  RUNS),
+    ("data/normalgun.wpn",  "cut to a third",  RUNS),
+    ("data/normalgun.wpn",  "last byte cut",   RUNS),
+    ("data/normalgun.wpn",  "random bytes",    RUNS),
+    ("data/normalgun.wpn",  "another kind",    RUNS),
+    ("data/normalgun.wpn",  "a directory",     RUNS),
+    ("data/normalgun.wpn",  "unreadable",      RUNS),
+    ("data/rapidfire.wpn",  "missing",         RUNS),
+    ("data/rapidfire.wpn",  "empty",           RUNS),
+    ("data/rapidfire.wpn",  "cut to 4 bytes",  RUNS),
+    ("data/rapidfire.wpn",  "cut to a third",  RUNS),
+    ("data/rapidfire.wpn",  "last byte cut",   RUNS),
+    ("data/rapidfire.wpn",  "random bytes",    RUNS),
+    ("data/rapidfire.wpn",  "another kind",    RUNS),
+    ("data/rapidfire.wpn",  "a directory",     RUNS),
+    ("data/rapidfire.wpn",  "unreadable",      RUNS),
+    ("data/laser.wpn",      "missing",         RUNS),
+    ("data/laser.wpn",      "empty",           RUNS),
+    ("data/laser.wpn",      "cut to 4 bytes",  RUNS),
+    ("data/laser.wpn",      "cut to a third",  RUNS),
+    ("data/laser.wpn",      "last byte cut",   RUNS),
+    ("data/laser.wpn",      "random bytes",    RUNS),
+    ("data/laser.wpn",      "another kind",    RUNS),
+    ("data/laser.wpn",      "a directory",     RUNS),
+    ("data/laser.wpn",      "unreadable",      RUNS),
+    ("data/laser2.wpn",     "missing",         RUNS),
+    ("data/laser2.wpn",     "empty",           RUNS),
+    ("data/laser2.wpn",     "cut to 4 bytes",  RUNS),
+    ("data/laser2.wpn",     "cut to a third",  RUNS),
+    ("data/laser2.wpn",     "last byte cut",   RUNS),
+    ("data/laser2.wpn",     "random bytes",    RUNS),
+    ("data/laser2.wpn",     "another kind",    RUNS),
+    ("data/laser2.wpn",     "a directory",     RUNS),
+    ("data/laser2.wpn",     "unreadable",      RUNS),
+    ("data/laser3.wpn",     "missing",         RUNS),
+    ("data/laser3.wpn",     "empty",           RUNS),
+    ("data/laser3.wpn",     "cut to 4 bytes",  RUNS),
+    ("data/laser3.wpn",     "cut to a third",  RUNS),
+    ("data/laser3.wpn",     "last byte cut",   RUNS),
+    ("data/laser3.wpn",     "random bytes",    RUNS),
+    ("data/laser3.wpn",     "another kind",    RUNS),
+    ("data/laser3.wpn",     "a directory",     RUNS),
+    ("data/laser3.wpn",     "unreadable",      RUNS),
+    ("data/weapons.dat",    "missing",         RUNS),
+    ("data/weapons.dat",    "empty",           RUNS),
+    ("data/weapons.dat",    "cut to 4 bytes",  RUNS),
+    ("data/weapons.dat",    "cut to a third",  RUNS),
+    ("data/weapons.dat",    "last byte cut",   RUNS),
+    ("data/weapons.dat",    "random bytes",    RUNS),
+    ("data/weapons.dat",    "another kind",    RUNS),
+    ("data/weapons.dat",    "a directory",     RUNS),
+    ("data/weapons.dat",    "unreadable",      RUNS),
+    ("data/colormap.bin",   "missing",         REBUILT),
+    ("data/colormap.bin",   "empty",           REBUILT),
+    ("data/colormap.bin",   "cut to 4 bytes",  REBUILT),
+    ("data/colormap.bin",   "cut to a third",  REBUILT),
+    ("data/colormap.bin",   "last byte cut",   REBUILT),
+    ("data/colormap.bin",   "random bytes",    REBUILT),
+    ("data/colormap.bin",   "another kind",    REBUILT),
+    ("data/colormap.bin",   "a directory",     KEPT),
+    ("data/colormap.bin",   "unreadable",      KEPT),
+    ("data/ruvo.hsc",       "missing",         KEPT),
+    ("data/ruvo.hsc",       "empty",           KEPT),
+    ("data/ruvo.hsc",       "cut to 4 bytes",  KEPT),
+    ("data/ruvo.hsc",       "cut to a third",  KEPT),
+    ("data/ruvo.hsc",       "last byte cut",   KEPT),
+    ("data/ruvo.hsc",       "random bytes",    KEPT),
+    ("data/ruvo.hsc",       "another kind",    KEPT),
+    ("data/ruvo.hsc",       "a directory",     KEPT),
+    ("data/ruvo.hsc",       "unreadable",      KEPT),
+    ("lander.dat",          "missing",         LANDER_FATAL),
+    ("lander.dat",          "empty",           LANDER_FATAL),
+    ("lander.dat",          "cut to 4 bytes",  LANDER_FATAL),
+    ("lander.dat",          "cut to a third",  LANDER_FATAL),
+    ("lander.dat",          "last byte cut",   LANDER_FATAL),
+    ("lander.dat",          "random bytes",    LANDER_FATAL),
+    ("lander.dat",          "another kind",    LANDER_FATAL),
+    ("lander.dat",          "a directory",     LANDER_FATAL),
+    ("lander.dat",          "unreadable",      LANDER_FATAL),
+]
+
+# A valid file of another kind for each file (paths in the program directory).
+OTHER_KIND = {
+    "ruvo.cfg": "data/normalgun.wpn",        # a weapon file: text, but no settings
+    "data/demo.dat": "data/health.dat",      # a datafile of another layout
+    "data/health.dat": "data/weapons.dat",   # frames of other sizes, no ANIM text
+    "data/rapid.dat": "lander.dat",          # the other game's datafile
+    "data/laser.dat": "ruvo.cfg",            # a settings file
+    "data/normalgun.wpn": "data/health.dat",
+    "data/rapidfire.wpn": "ruvo.cfg",
+    "data/laser.wpn": "data/laser.dat",
+    "data/laser2.wpn": "data/ruvo.hsc",
+    "data/laser3.wpn": "lander.dat",
+    "data/weapons.dat": "data/laser.dat",    # a datafile without the named objects
+    "data/colormap.bin": "data/health.dat",
+    "data/ruvo.hsc": "ruvo.cfg",
+    "lander.dat": "data/demo.dat",
+}
+
+# The files a session starts with besides the generated data.
+SETTINGS = ("[screen]\nwidth = 640\nheight = 480\ncolor = 8\n\n[sound]\nmaster_volume = 0\n\n"
+            "[controls]\nPlayer1_Type = Keyboard\nPlayer1_Up =         UP\n")
+SCORES = "[scores]\n" + "".join("Name%d = Player %d\nScore%d = %d\n" % (i, i + 1, i, 1000 - 100 * i)
+                                for i in range(10))
+
+DEMO_MESSAGE = "Can't load Datafile!\ndata/demo.dat\n"
+LANDER_MESSAGE = "Error loading lander.dat!!!"
+SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:")
+PACKED_MAGIC = b"slh!"
+TIMEOUT = 60  # seconds for one program run; the sanitizer build is slow
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def state(path):
+    """What a path holds: None (nothing), "dir", or its bytes."""
+    if os.path.isdir(path):
+        return "dir"
+    if not os.path.lexists(path):
+        return None
+    try:
+        return read(path)
+    except PermissionError:
+        return "unreadable"
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def damage(root, name, how, rng):
+    path = os.path.join(root, name)
+    data = read(path)
+    if how == "missing":
+        os.remove(path)
+    elif how == "empty":
+        write(path, b"")
+    elif how == "cut to 4 bytes":
+        write(path, data[:4])
+    elif how == "cut to a third":
+        write(path, data[:len(data) // 3])
+    elif how == "last byte cut":
+        write(path, data[:-1])
+    elif how == "random bytes":
+        write(path, bytes(rng.getrandbits(8) for _ in range(4096)))
+    elif how == "another kind":
+        shutil.copy(os.path.join(root, OTHER_KIND[name]), path)
+    elif how == "a directory":
+        os.remove(path)
+        os.mkdir(path)
+        write(os.path.join(path, "inside"), b"")
+    elif how == "unreadable":
+        os.chmod(path, 0)
+    else:
+        raise ValueError(how)
+
+
+class _Cell:
+    """Stands in for a test case in the harness (it names artifacts after it)."""
+
+    def __init__(self, name, how):
+        self.label = "damaged-%s-%s" % (name.replace("/", "_"), how.replace(" ", "_"))
+
+    def id(self):
+        return self.label
+
+
+def run_cell(name, how, outcome, index):
+    """Runs one cell; returns a list of what went wrong (empty when it held)."""
+    problems = []
+    rng = random.Random(index)
+    with Session(_Cell(name, how)) as s:
+        _x_error_handlers.append(s._watcher._handler)
+        program = "lander" if name == "lander.dat" else "ruvo"
+        # The harness copies the generated data on the first start; the files
+        # are made here first so the damage applies to the session's copies.
+        os.symlink(os.path.abspath(os.path.join(BIN_DIR, program)), os.path.join(s.dir, program))
+        shutil.copytree(os.path.join(BIN_DIR, "data"), os.path.join(s.dir, "data"))
+        shutil.copy(os.path.join(BIN_DIR, "lander.dat"), os.path.join(s.dir, "lander.dat"))
+        s.write_file("ruvo.cfg", SETTINGS)
+        s.write_file("data/ruvo.hsc", SCORES)
+        cache = os.path.join(s.dir, "data", "colormap.bin")
+        if os.path.exists(cache):
+            os.remove(cache)
+        if name == "data/colormap.bin":
+            first = s.start(program)  # writes the cache
+            wait_box(s, "first-menu", MAIN_MENU, timeout=TIMEOUT)
+            s.key("Escape")
+            if first.wait_exit(TIMEOUT) != 0 or not os.path.exists(cache):
+                return ["the first run wrote no colour cache: " + first.stderr()[-500:]]
+        damage(s.dir, name, how, rng)
+        target = os.path.join(s.dir, name)
+        before = state(target)
+
+        argv = [os.path.join(s.dir, program)]
+        if how == "unreadable":
+            # The program runs as nobody, who may use everything but this file.
+            for base, dirs, files in os.walk(s.dir):
+                for n in dirs + files:
+                    p = os.path.join(base, n)
+                    if p != target and not os.path.islink(p):
+                        os.chmod(p, os.stat(p).st_mode | stat.S_IRWXO)
+            os.chmod(s.dir, 0o777)
+            argv = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + argv
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        p = Program(argv, s.dir, s.env(), os.path.join(ARTIFACTS, s.name + "-" + program))
+        s.programs.append(p)
+
+        status = None
+        try:
+            if outcome == DEMO_FATAL:
+                box = p.wait_message_box(TIMEOUT)
+                if box.text != DEMO_MESSAGE:
+                    problems.append("message %r" % box.text)
+                box.close()
+            elif outcome != LANDER_FATAL:
+                wait_box(s, "menu", MAIN_MENU, timeout=TIMEOUT)
+                if name == "data/ruvo.hsc":
+                    # View High Score (the fourth item) reads the table; any key returns.
+                    s.key("Down", "Down", "Down", "Return")
+                    s.wait_screenshot("scores", lambda png: not shows_box(s, png, MAIN_MENU), TIMEOUT)
+                    s.key("a")
+                    wait_box(s, "menu-again", MAIN_MENU, timeout=TIMEOUT)
+                s.key("Escape")
+            status = p.wait_exit(TIMEOUT)
+        except AssertionError as e:
+            problems.append(str(e))
+        if status is None and not problems:
+            problems.append("no exit status")
+        out, err = p.stdout(), p.stderr()
+        for mark in SANITIZER_MARKS:
+            if mark in err:
+                problems.append("sanitizer report: " + err[err.index(mark) - 200:][:1500])
+                break
+        if status is not None:
+            want = {DEMO_FATAL: 254, LANDER_FATAL: 1}.get(outcome, 0)
+            if status != want:
+                problems.append("exit status %s, wanted %s; stderr: %s" % (status, want, err[-500:]))
+        if outcome == LANDER_FATAL and LANDER_MESSAGE not in out:
+            problems.append("stdout %r" % out[-200:])
+        if outcome in (RUNS, KEPT, REBUILT) and p.message_box() is not None:
+            problems.append("an unexpected message box")
+        after = state(target)
+        if outcome == KEPT and after != before:
+            problems.append("the file was changed")
+        if outcome == REBUILT and not (isinstance(after, bytes) and after[:4] == PACKED_MAGIC
+                                       and after != before):
+            problems.append("the cache was not written again")
+        if how == "unreadable":
+            os.chmod(target, 0o644)
+    return problems
+
+
+class DamagedFiles(unittest.TestCase):
+    def test_every_cell_of_the_matrix(self):
+        cells = list(enumerate(MATRIX))
+        with concurrent.futures.ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 1)) as pool:
+            results = list(pool.map(lambda c: run_cell(*c[1], c[0]), cells))
+        for (i, (name, how, outcome)), problems in zip(cells, results):
+            with self.subTest(file=name, damage=how, outcome=outcome):
+                self.assertEqual(problems, [])
+        print("\n%d cells run" % len(cells))
+
+
+if __name__ == "__main__":
+    unittest.main()
