@@ -2,7 +2,7 @@
 # Sourced by play.sh and check.sh; does nothing when everything is present.
 RUVO_PACKAGES="build-essential cmake pkg-config liballegro4-dev allegro4-doc libgtest-dev libgmock-dev
   libbenchmark-dev xvfb xdotool x11-utils imagemagick sox python3 procps util-linux
-  clang-14 libclang-rt-14-dev"
+  clang-14 libclang-rt-14-dev valgrind"
 
 ruvo_install_deps() {
     local missing=()
