@@ -2,8 +2,8 @@
 game left with Esc held, quit) on a private X display, with every heap block
 checked at exit. Nothing may be definitely lost from our own code: a record
 counts as ours when its allocation stack passes through one of our source
-files other than main.cpp, whose only heap users are the library's start-up
-calls (the sound drivers keep a block of their own that they never free)."""
+files, unless the block was made inside one of the library's device start-up
+calls (the sound drivers keep blocks of their own that they never free)."""
 
 import os
 import re
@@ -14,7 +14,9 @@ from harness import ARTIFACTS, BIN_DIR, Program, Session
 from menu_screen import MAIN_MENU, shows_box, wait_box
 
 TIMEOUT = 240  # valgrind runs the program many times slower
-OUR_FRAME = re.compile(r"\((?!main\.cpp)[\w.]+\.(?:cpp|h):\d+\)")
+OUR_FRAME = re.compile(r"\([\w.]+\.(?:cpp|h):\d+\)")
+LIBRARY_START_UP = re.compile(r"by 0x[0-9A-F]+: (?:install_allegro|_install_allegro_version_check|install_sound|"
+                              r"install_keyboard|install_joystick|install_timer|install_mouse|set_gfx_mode) ")
 
 
 def definitely_lost_records(log):
@@ -60,7 +62,8 @@ class RuvoUnderValgrind(unittest.TestCase):
                 text = f.read()
             self.assertIn("LEAK SUMMARY", text)
             self.assertNotRegex(text, r"Invalid (read|write|free)", "memory errors; see " + log)
-            ours = [r for r in definitely_lost_records(text) if OUR_FRAME.search(r)]
+            ours = [r for r in definitely_lost_records(text)
+                    if OUR_FRAME.search(r) and not LIBRARY_START_UP.search(r)]
             self.assertEqual(ours, [], "definitely lost from our code; see " + log)
 
 
