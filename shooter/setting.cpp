@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,7 +63,9 @@ bool parse_setting_float(const char *s, float *out, const char **end)
     s = skip_blanks(s);
     char *stop;
     float v = std::strtof(s, &stop);
-    if (stop == s)
+    // "nan" reads as a number, but no setting means anything by it, and the
+    // library's float-to-fixed conversion of NaN is undefined.
+    if (stop == s || std::isnan(v))
         return false;
     *out = v;
     if (end)

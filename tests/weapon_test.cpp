@@ -150,6 +150,11 @@ TEST(LoadWeapon, SettingValues)
              EXPECT_EQ(only_cannon(w)->life, 7);
              EXPECT_EQ(w->ammo, 0);
          }},
+        {"NaN is no number", cannon + "Power=2\nPower=nan\nVelocity=nan 5\n",
+         [](WEAPON *w) {
+             EXPECT_EQ(only_cannon(w)->power, itofix(2));
+             EXPECT_FLOAT_EQ(only_cannon(w)->velocity_y, 0.0f);
+         }},
         {"Properties: ALPHA among other words, not in lower case", cannon + "Properties=ALPHA;X\n",
          [](WEAPON *w) { EXPECT_EQ(only_cannon(w)->properties, CANNON_ALPHA); }},
         {"Properties: lower case sets nothing", cannon + "Properties=alpha X\tY\n",
