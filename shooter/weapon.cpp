@@ -172,11 +172,12 @@ static void set_images(CANNON *c, const char *list)
     });
 }
 
-// A new array of n empty entries, replacing any earlier one.
+// A new array of n empty entries, replacing any earlier one. A count no line
+// could fill is refused like an array that cannot be allocated.
 static void set_num_images(CANNON *c, int n)
 {
     free_images(c);
-    if (n <= 0)
+    if (n <= 0 || n > MAX_CANNON_IMAGES)
         return;
     c->images = static_cast<BITMAP **>(std::calloc(static_cast<std::size_t>(n), sizeof(BITMAP *)));
     c->num_images = c->images ? n : 0;

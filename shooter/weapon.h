@@ -14,9 +14,16 @@
 #include <allegro.h>
 
 #include "particle.h"
+#include "setting.h"
 
 // Cannon property bits (CANNON::properties).
 constexpr int CANNON_ALPHA = 0x08;  // bullets are drawn additively at their alpha and fade
+
+// The most images a cannon can take: every name comes from one "Images=" line
+// of at most SETTING_LINE_SIZE - 1 characters, so even a one-letter name after
+// a run of separators lands below this entry. A larger "NumImages=" is refused
+// like an image array that cannot be allocated (no images).
+constexpr int MAX_CANNON_IMAGES = SETTING_LINE_SIZE - 1 - static_cast<int>(sizeof("Images=") - 1);
 
 // One barrel of a weapon: one bullet per shot.
 struct CANNON {

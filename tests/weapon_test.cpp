@@ -300,6 +300,53 @@ TEST_F(WeaponMedia, ImagesByName)
     destroy_weapon(w);
 }
 
+// The image array's size: any count a line of names could fill is taken as it
+// stands; larger ones, which would only ask for memory no name can use, give
+// no images at all.
+TEST_F(WeaponMedia, ImageCounts)
+{
+    write_file("d", read_file("data/w.dat"));  // a short name: "d#DOT"
+    const std::string one = "Images=data/w.dat#DOT\n";
+    // The farthest entry a full line can name with "d#DOT": 511 characters.
+    const int far = MAX_CANNON_IMAGES - 5;
+    const std::string limit = std::to_string(MAX_CANNON_IMAGES);
+    const std::string above = std::to_string(MAX_CANNON_IMAGES + 1);
+    const std::string full = "Images=" + std::string(far, ';') + "d#DOT\n";
+    ASSERT_EQ(full.size(), 512u);
+    const struct {
+        std::string count;
+        const std::string &names;
+        int num_images;
+        int with_image;  // the one entry holding an image, -1 for none
+    } cases[] = {
+        {"0", one, 0, -1},
+        {"-1", one, 0, -1},
+        {"1", one, 1, 0},
+        {"2", one, 2, 0},
+        {limit, one, MAX_CANNON_IMAGES, 0},
+        {limit, full, MAX_CANNON_IMAGES, far},
+        {above, one, 0, -1},
+        {above, full, 0, -1},
+        {"2000000000", one, 0, -1},
+        {"2147483647", one, 0, -1},
+    };
+    // 511 characters less the key.
+    ASSERT_EQ(MAX_CANNON_IMAGES, 504);
+    for (const auto &c : cases) {
+        SCOPED_TRACE("NumImages=" + c.count + (&c.names == &full ? ", a full line of names" : ""));
+        write_file("data/test.wpn", "[Weapon]\n[Cannon]\nNumImages=" + c.count + "\n" + c.names);
+        WEAPON *w = load_weapon("data/test.wpn");
+        ASSERT_NE(w, nullptr);
+        CANNON *cannon = only_cannon(w);
+        ASSERT_NE(cannon, nullptr);
+        EXPECT_EQ(cannon->num_images, c.num_images);
+        EXPECT_EQ(cannon->images == nullptr, c.num_images == 0);
+        for (int k = 0; k < cannon->num_images; k++)
+            EXPECT_EQ(cannon->images[k] != nullptr, k == c.with_image) << "entry " << k;
+        destroy_weapon(w);
+    }
+}
+
 // While the file is open, palette entry 0 is magenta, the mask colour of true
 // colour, so an 8-bit image's mask pixels stay masked; afterwards it is black.
 TEST_F(WeaponMedia, PaletteDuringTheRead)

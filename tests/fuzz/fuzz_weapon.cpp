@@ -8,7 +8,6 @@
 #include "data.h"
 #include "datwriter.h"
 #include "fuzz_common.h"
-#include "setting.h"
 #include "weapon.h"
 
 namespace {
@@ -30,28 +29,6 @@ void make_object_file()
     destroy_sample(s);
 }
 
-// Known open fault, kept in findings/weapon/huge_num_images.wpn: the reader
-// takes any "NumImages=" up to INT_MAX and allocates that many entries at
-// once (16 GB), which the fuzzer reports as running out of memory. Inputs
-// asking for more than a few thousand images are left out until it is fixed.
-bool asks_for_huge_image_array(const char *file)
-{
-    PACKFILE *f = pack_fopen(file, "rp");
-    if (!f)
-        f = pack_fopen(file, "r");
-    if (!f)
-        return false;
-    bool huge = false;
-    char line[SETTING_LINE_SIZE];
-    while (!huge && read_setting_line(f, line)) {
-        int n = 0;
-        const char *v = setting_value(line, "NumImages=");
-        huge = v && parse_setting_int(v, &n, nullptr) && n > 4096;
-    }
-    pack_fclose(f);
-    return huge;
-}
-
 }  // namespace
 
 void fuzz_setup()
@@ -65,13 +42,11 @@ void fuzz_setup()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz_write_file("fuzz.wpn", data, size);
-    if (asks_for_huge_image_array("fuzz.wpn"))
-        return 0;
     WEAPON *w = load_weapon("fuzz.wpn");
     if (w) {
         for (int i = 0; i < w->num_cannons; i++) {
             CANNON *c = w->cannons[i];
-            if (!c || c->num_images < 0 || (c->num_images > 0 && !c->images))
+            if (!c || c->num_images < 0 || c->num_images > MAX_CANNON_IMAGES || (c->num_images > 0 && !c->images))
                 std::abort();
         }
     }
