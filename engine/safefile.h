@@ -19,6 +19,13 @@
 // in place; -1 (errno set) when anything failed, and then the old file, or no
 // file, is left as it was and no temporary file remains. A new file gets the
 // old file's permissions, or those of a newly created file.
+//
+// The temporary file is path + "." + six letters or digits (mkostemp). A save
+// killed before its rename leaves it behind; it is never read as the file,
+// and each successful save removes those of the same path that are regular
+// files not modified for a minute (younger ones may belong to a save running
+// now). Names whose six characters are all lower-case letters are kept: they
+// may be a person's copy ("ruvo.cfg.backup").
 int SAFEFILE_write(const char *path, const void *data, size_t size);
 
 // One entry of a configuration file: value NULL removes the key.
@@ -31,16 +38,26 @@ struct SAFEFILE_CONFIG_VALUE {
 // Applies set_config_string(section, name, value) for each entry to the
 // configuration file at path (missing: an empty one) and replaces the file
 // with the result through SAFEFILE_write. The bytes are the library's own
-// writing of the changed file, so format, order and blanks in values stay
-// exactly as the library would write them. That writing reports no errors, so
-// it is made in memory and proved whole before anything is replaced: a second
-// writing with the section "safefile-end-check" added must give the same
-// bytes followed by that section (a file that holds it cannot be saved).
-// Afterwards path is the library's selected configuration file, freshly read:
-// the new content on success, the unchanged old content on failure. 0 on
-// success, -1 on any failure (the old file stays whole). Pending changes of
-// the file selected before are written out by the library first, as
-// set_config_file does.
+// writing of the changed file, so format, order, comments and blanks in
+// values stay exactly as the library would write them. That writing reports
+// no errors, so it is made in memory and proved whole before anything is
+// replaced: a second writing with the section "safefile-end-check" added must
+// give the same bytes followed by that section (a file that holds it cannot
+// be saved). It is also read back with the library and must give every
+// reader what the old file gave with the values applied (a value read
+// without its surrounding blanks, an empty or NULL value as no entry). On
+// some damaged or unusual files it does not: a key new to a section can land
+// outside it (the section ends in a comment line or an empty section, or a
+// later section's name resembles it) and lines it did not change can come
+// back changed. Then the file is written afresh from what it should read as,
+// section by section and entry by entry in their order, its comments and
+// blank lines lost; when even that does not read back right (entries the
+// library cannot write back, such as a key that looks like a section), the
+// save fails with EIO and the old file stays. Afterwards path is the
+// library's selected configuration file, freshly read: the new content on
+// success, the unchanged old content on failure. 0 on success, -1 on any
+// failure (the old file stays whole). Pending changes of the file selected
+// before are written out by the library first, as set_config_file does.
 int SAFEFILE_set_config_strings(const char *path, const SAFEFILE_CONFIG_VALUE *values, int count);
 
 // Test seam: the system calls the replacement goes through. NULL fields, or a

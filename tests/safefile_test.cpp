@@ -3,14 +3,17 @@
 #include "safefile.h"
 
 #include "controls.h"
+#include "hiscore.h"
 #include "temp_dir.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -250,7 +253,7 @@ TEST_F(SafeFileTest, TheBytesAreTheLibrarysOwnWriting)
     };
     const char *odd =
         "; comment line\n  \nglobal=1\n[screen]\nwidth=800   \n  height   =   600 ; trailing\n\n"
-        "[controls]\nPlayer2_Up = W\nPlayer2_Down\t=\tS\r\nweird line without equals\n[empty]\n";
+        "[controls]\nPlayer2_Up = W\nPlayer2_Down\t=\tS\r\nweird line without equals\n";
     const std::string long_lines =
         "[controls]\nlong = " + std::string(3000, 'a') + "\n" + std::string(700, 'b') + " = 1\n";
     const Case cases[] = {
@@ -261,10 +264,6 @@ TEST_F(SafeFileTest, TheBytesAreTheLibrarysOwnWriting)
         {"replacing and removing", true, OLD_CFG,
          {{"controls", "Player1_Up", "         W"}, {"controls", "Player1_Type", nullptr}, {nullptr, "top", "1"}}},
         {"no change", true, OLD_CFG, {}},
-        {"lines the library does not read back as it wrote them", true,
-         "#hash = 1\n[#sec]\nx = 1\n[ b ]\n[]\nk=v\n[a]\n[a]\nx =\n=\n = y\n[unterminated\nk = v\\\nmore\n"
-         "[controls]\nPlayer1_Up = Q\nPlayer1_Up = W\n[controls]\nPlayer1_Up = E\n",
-         {{"controls", "Player1_Up", "        UP"}}},
         {"long lines", true, long_lines.c_str(), {{"controls", "Player1_Up", "        UP"}}},
     };
     for (const Case &c : cases) {
@@ -284,6 +283,174 @@ TEST_F(SafeFileTest, TheBytesAreTheLibrarysOwnWriting)
         ASSERT_EQ(SAFEFILE_set_config_strings("ours.cfg", c.values.data(), static_cast<int>(c.values.size())), 0);
         EXPECT_EQ(ScopedTempDir::read("ours.cfg"), ScopedTempDir::read("library.cfg"));
     }
+}
+
+// The selected configuration as its readers see it, in the library's order:
+// "key=value" for the root, "[section] key=value" for the rest.
+std::vector<std::string> reading()
+{
+    std::vector<std::string> lines;
+    const char **sections = nullptr;
+    const char **names = nullptr;
+    auto add = [&](const char *section) {
+        int n = list_config_entries(section, &names);
+        for (int i = 0; i < n; i++) {
+            const char *value = get_config_string(section, names[i], nullptr);
+            if (value)
+                lines.push_back((section ? std::string(section) + " " : "") + names[i] + "=" + value);
+        }
+    };
+    add(nullptr);
+    int n = list_config_sections(&sections);
+    for (int i = 0; i < n; i++)
+        add(sections[i]);
+    free_config_entries(&names);
+    free_config_entries(&sections);
+    return lines;
+}
+
+// A saved fuzz input: a high-score input starts with the score's four bytes
+// and the typed name's line; the file is the rest.
+std::string finding(const std::string &name)
+{
+    std::string bytes = ScopedTempDir::read(std::string(RUVO_FINDINGS_DIR) + "/" + name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    if (name.rfind("hiscore/", 0) == 0)
+        bytes.erase(0, bytes.find('\n') + 1);
+    return bytes;
+}
+
+// Files whose library writing does not read back as the old file with the
+// changes: the save must still keep every entry (written afresh) or fail.
+TEST_F(SafeFileTest, AFileTheLibraryWritesBackWronglyIsWrittenAfreshOrNotSaved)
+{
+    const std::vector<SAFEFILE_CONFIG_VALUE> player1 = {
+        {"controls", "Player1_Type", "Keyboard"}, {"controls", "Player1_Up", "        UP"},
+        {"controls", "Player1_Down", "      DOWN"}, {"controls", "Player1_Right", "     RIGHT"},
+        {"controls", "Player1_Left", "      LEFT"}, {"controls", "Player1_Fire", "  RCONTROL"}};
+    const std::vector<std::string> player1_read = {
+        "[controls] Player1_Type=Keyboard", "[controls] Player1_Up=UP", "[controls] Player1_Down=DOWN",
+        "[controls] Player1_Right=RIGHT", "[controls] Player1_Left=LEFT", "[controls] Player1_Fire=RCONTROL"};
+    auto with_player1 = [&](std::vector<std::string> lines) {
+        lines.insert(lines.end(), player1_read.begin(), player1_read.end());
+        return lines;
+    };
+    struct Case {
+        const char *name;
+        std::string file;
+        std::vector<SAFEFILE_CONFIG_VALUE> values;
+        std::vector<std::string> read;  // after the save; empty: the save fails and the old file stays
+    };
+    const Case cases[] = {
+        {"a comment line ends the section", finding("hiscore/comment_ends_section"),
+         {{"scores", "Name1", "Ann"}, {"scores", "Score1", "5500"}},
+         {"[scores] Name0=Bob", "[scores] Name1=Ann", "[scores] Score1=5500", "[other] x=1"}},
+        {"a later section's name resembles it", finding("hiscore/similar_section_name"),
+         {{"scores", "Name0", "Ann"}, {"scores", "Score0", "5500"}},
+         {"[scores] NrScore5=500", "[scores] Name0=Ann", "[scores] Score0=5500", "[score.s] x=1"}},
+        {"an empty section follows it", "[controls]\nPlayer2_Up = W\n[empty]\n", player1,
+         with_player1({"[controls] Player2_Up=W"})},
+        {"a removed key held twice", "[controls]\nPlayer1_Up = Q\nPlayer1_Up = W\nPlayer1_Down = S\n",
+         {{"controls", "Player1_Up", nullptr}}, {"[controls] Player1_Down=S"}},
+        {"a section line with blanks inside", "[ b ]\nk = v\n[controls]\nPlayer1_Up = Q\n", player1, {}},
+        {"a section line holding '='", finding("controls/section_with_equals.cfg"), player1, {}},
+        {"a section line holding '=' and NUL bytes", finding("controls/nul_bytes_flip.cfg"), player1, {}},
+        {"bytes of 0x80 and above", finding("controls/high_bytes.cfg"), player1, {}},
+        {"bytes of 0x80 and above in the section", finding("controls/high_bytes_flip.cfg"), player1, {}},
+        {"tabs in a section line", finding("controls/plain_text_reads_back_differently.cfg"), player1, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir::write("ruvo.cfg", c.file);
+        const int result = SAFEFILE_set_config_strings("ruvo.cfg", c.values.data(), static_cast<int>(c.values.size()));
+        const int error = errno;
+        if (c.read.empty()) {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(error, EIO);
+            EXPECT_EQ(ScopedTempDir::read("ruvo.cfg"), c.file);
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(reading(), c.read);
+            // Read again from the disk, as the next start of the game does.
+            set_config_data("", 0);
+            set_config_file("ruvo.cfg");
+            EXPECT_EQ(reading(), c.read);
+        }
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"ruvo.cfg"});
+    }
+}
+
+// Sets a file's times back by `seconds` (a symbolic link's own times).
+void age(const std::string &name, int seconds)
+{
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = now.tv_sec - seconds;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
+}
+
+TEST_F(SafeFileTest, ASuccessfulSaveRemovesOnlyItsOwnStaleTemporaries)
+{
+    enum Kind { REGULAR, DIRECTORY, LINK };
+    struct Planted {
+        const char *name;
+        Kind kind;
+        int age;  // seconds
+        bool removed;
+    };
+    const Planted planted[] = {
+        {"data/ruvo.hsc.Ab12Cd", REGULAR, 120, true},
+        {"data/ruvo.hsc.x0Y9z8", REGULAR, 61, true},
+        {"data/ruvo.hsc.QWERTY", REGULAR, 3600 * 24, true},
+        {"data/ruvo.hsc.Zx9Q01", REGULAR, 0, false},    // a save running now may be writing it
+        {"data/ruvo.hsc.k2Lm3N", REGULAR, 30, false},
+        {"data/ruvo.hsc.backup", REGULAR, 120, false},  // a person's copy
+        {"data/ruvo.hsc.Ab12C", REGULAR, 120, false},
+        {"data/ruvo.hsc.Ab12Cde", REGULAR, 120, false},
+        {"data/ruvo.hsc.Ab-2Cd", REGULAR, 120, false},
+        {"data/ruvo.hsc.Dir123", DIRECTORY, 120, false},
+        {"data/ruvo.hsc.Lnk123", LINK, 120, false},
+        {"data/xruvo.hsc.Ab12Cd", REGULAR, 120, false},
+        {"data/ruvo.cfg.Ab12Cd", REGULAR, 120, false},  // another file's
+        {"ruvo.hsc.Ab12Cd", REGULAR, 120, false},       // another directory's
+    };
+    ASSERT_EQ(mkdir("data", 0755), 0);
+    ScopedTempDir::write("linked", "kept");
+    for (const Planted &p : planted) {
+        if (p.kind == REGULAR)
+            ScopedTempDir::write(p.name, "a save killed before its rename");
+        else if (p.kind == DIRECTORY)
+            ASSERT_EQ(mkdir(p.name, 0755), 0);
+        else
+            ASSERT_EQ(symlink("../linked", p.name), 0);
+        age(p.name, p.age);
+    }
+    auto present = [](const char *name) {
+        struct stat st;
+        return lstat(name, &st) == 0;
+    };
+
+    arm(Fault::RENAME_FAILS);
+    EXPECT_EQ(SAFEFILE_write(HISCORE_FILE, "new", 3), -1);
+    for (const Planted &p : planted)
+        EXPECT_TRUE(present(p.name)) << p.name << " removed by a failed save";
+
+    SAFEFILE_set_ops(nullptr);
+    ASSERT_EQ(SAFEFILE_write(HISCORE_FILE, "new", 3), 0);
+    for (const Planted &p : planted)
+        EXPECT_EQ(present(p.name), !p.removed) << p.name;
+    EXPECT_EQ(ScopedTempDir::read("linked"), "kept");
+    EXPECT_EQ(ScopedTempDir::read(HISCORE_FILE), "new");
+
+    for (const Planted &p : planted)
+        if (p.kind == DIRECTORY)
+            rmdir(p.name);
+        else
+            std::remove(p.name);
+    std::remove(HISCORE_FILE);
+    rmdir("data");
 }
 
 TEST_F(SafeFileTest, ChangesPendingInTheLibraryAreKept)
