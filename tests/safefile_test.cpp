@@ -2,6 +2,7 @@
 // the old file or the new one, whole; the bytes are the library's own writing.
 #include "safefile.h"
 
+#include "config_reading.h"
 #include "controls.h"
 #include "hiscore.h"
 #include "temp_dir.h"
@@ -285,27 +286,13 @@ TEST_F(SafeFileTest, TheBytesAreTheLibrarysOwnWriting)
     }
 }
 
-// The selected configuration as its readers see it, in the library's order:
-// "key=value" for the root, "[section] key=value" for the rest.
+// The selected configuration as "key=value" for the root, "[section] key=value"
+// for the rest, in the library's order.
 std::vector<std::string> reading()
 {
     std::vector<std::string> lines;
-    const char **sections = nullptr;
-    const char **names = nullptr;
-    auto add = [&](const char *section) {
-        int n = list_config_entries(section, &names);
-        for (int i = 0; i < n; i++) {
-            const char *value = get_config_string(section, names[i], nullptr);
-            if (value)
-                lines.push_back((section ? std::string(section) + " " : "") + names[i] + "=" + value);
-        }
-    };
-    add(nullptr);
-    int n = list_config_sections(&sections);
-    for (int i = 0; i < n; i++)
-        add(sections[i]);
-    free_config_entries(&names);
-    free_config_entries(&sections);
+    for (const CONFIG_ENTRY &e : read_selected_config())
+        lines.push_back((e.section.empty() ? "" : e.section + " ") + e.name + "=" + e.value);
     return lines;
 }
 

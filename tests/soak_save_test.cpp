@@ -4,7 +4,9 @@
 // full filesystem (a small tmpfs of our own, mounted in a private mount
 // namespace so nothing outlives the test). Each time "ruvo.cfg" and
 // "data/ruvo.hsc" must be exactly the old or the new file, whole, and must
-// read back as what was saved.
+// read back as what was saved. The temporary files that kills leave behind
+// are aged by two minutes and kept: the next save that completes must have
+// removed them, so they never pile up.
 #include "controls.h"
 #include "data.h"
 #include "gfx.h"
@@ -21,6 +23,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,6 +97,95 @@ std::vector<std::string> leftovers(const std::string &keep = "ruvo.cfg")
     return names;
 }
 
+// A child that saves in a loop reports each completed save with a byte on a pipe.
+struct SaveCounter {
+    int fds[2] = {-1, -1};
+    SaveCounter() { EXPECT_EQ(pipe(fds), 0); }
+    ~SaveCounter()
+    {
+        for (int fd : fds)
+            if (fd >= 0)
+                close(fd);
+    }
+    // In the child, after each save.
+    void saved() const
+    {
+        if (write(fds[1], "s", 1) != 1)
+            _exit(1);
+    }
+    // In the parent, once the child is dead: how many saves it completed.
+    int count()
+    {
+        close(fds[1]);
+        fds[1] = -1;
+        int n = 0;
+        char buf[256];
+        ssize_t got;
+        while ((got = read(fds[0], buf, sizeof buf)) > 0)
+            n += static_cast<int>(got);
+        return n;
+    }
+};
+
+// The temporary files killed saves left in dir, carried from one kill to the
+// next: each is aged past the minute a save leaves a temporary file alone,
+// so once the next child has completed a save it must be gone.
+class StaleTemporaries {
+public:
+    StaleTemporaries(const std::string &dir, const std::string &target) : dir_(dir), target_(target) {}
+    ~StaleTemporaries()
+    {
+        for (const std::string &name : aged_)
+            std::remove((dir_ + "/" + name).c_str());
+    }
+    StaleTemporaries(const StaleTemporaries &) = delete;
+    StaleTemporaries &operator=(const StaleTemporaries &) = delete;
+    void check(int saves_completed)
+    {
+        std::vector<std::string> now;
+        if (DIR *d = opendir(dir_.c_str())) {
+            while (dirent *e = readdir(d)) {
+                std::string n = e->d_name;
+                if (n != "." && n != ".." && n != target_)
+                    now.push_back(n);
+            }
+            closedir(d);
+        }
+        for (const std::string &name : aged_) {
+            bool still = std::find(now.begin(), now.end(), name) != now.end();
+            if (!still)
+                removed++;
+            // Six lower-case letters may be a person's copy and stay (one name in 180).
+            else if (saves_completed > 0 && !lower_case_suffix(name))
+                ADD_FAILURE() << name << " is older than the last save and still there";
+        }
+        std::set<std::string> next;
+        for (const std::string &name : now) {
+            EXPECT_EQ(name.rfind(target_ + ".", 0), 0u) << name;
+            if (!aged_.count(name))
+                left++;
+            struct timeval t[2];
+            gettimeofday(&t[0], nullptr);
+            t[0].tv_sec -= 120;
+            t[1] = t[0];
+            EXPECT_EQ(utimes((dir_ + "/" + name).c_str(), t), 0) << name;
+            next.insert(name);
+        }
+        aged_ = next;
+    }
+    int left = 0;     // temporary files kills left
+    int removed = 0;  // of those, removed by a later save
+
+private:
+    bool lower_case_suffix(const std::string &name) const
+    {
+        return std::all_of(name.begin() + static_cast<long>(target_.size()) + 1, name.end(),
+                           [](char c) { return c >= 'a' && c <= 'z'; });
+    }
+    std::string dir_, target_;
+    std::set<std::string> aged_;
+};
+
 // Both files as the library writes them, made once by saving each set.
 struct Contents {
     std::string text[2];
@@ -120,14 +213,16 @@ TEST(SaveUnderFire, EveryKilledSaveLeavesTheOldOrTheNewFileWhole)
     // Delays spread over a few saves, so kills fall at every stage of one.
     std::uniform_int_distribution<int> delay_us(0, 4000);
     int seen[2] = {0, 0};
-    int temporaries = 0;
+    StaleTemporaries temporaries(".", "ruvo.cfg");
     for (int kill_no = 0; kill_no < KILLS; kill_no++) {
         SCOPED_TRACE("kill " + std::to_string(kill_no));
+        SaveCounter saves;
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (int k = 0;; k ^= 1)
-                save_set(k);
+                if (save_set(k))
+                    saves.saved();
         }
         usleep(static_cast<useconds_t>(delay_us(rng)));
         ASSERT_EQ(kill(child, SIGKILL), 0);
@@ -141,18 +236,16 @@ TEST(SaveUnderFire, EveryKilledSaveLeavesTheOldOrTheNewFileWhole)
         ASSERT_EQ(loaded_set(), k);
         seen[k]++;
         // A kill before the rename may leave the temporary file behind; it
-        // never stands in for the file. Cleared so the next round starts clean.
-        for (const std::string &name : leftovers()) {
-            EXPECT_EQ(name.rfind("ruvo.cfg.", 0), 0u) << name;
-            std::remove(name.c_str());
-            temporaries++;
-        }
+        // never stands in for the file, and a later save removes it.
+        temporaries.check(saves.count());
     }
-    std::printf("%d kills: old file %d times, new file %d times, %d temporary files left by kills\n", KILLS,
-                seen[0], seen[1], temporaries);
+    std::printf("%d kills: old file %d times, new file %d times, %d temporary files left by kills, %d of them "
+                "removed by later saves\n",
+                KILLS, seen[0], seen[1], temporaries.left, temporaries.removed);
     // The kills must have landed between saves of both kinds.
     EXPECT_GT(seen[0], 0);
     EXPECT_GT(seen[1], 0);
+    EXPECT_GT(temporaries.removed, 0);
 }
 
 // The high-score table after n entries made by enter_score(0) .. enter_score(n - 1).
@@ -234,16 +327,19 @@ TEST_F(HighScoreSaves, EveryKilledEntryLeavesTheOldOrTheNewTableWhole)
 
     std::mt19937 rng(1221);
     std::uniform_int_distribution<int> delay_us(0, 4000);
-    int temporaries = 0, most = 0;
+    int most = 0;
+    StaleTemporaries temporaries("data", "ruvo.hsc");
     for (int kill_no = 0; kill_no < KILLS; kill_no++) {
         SCOPED_TRACE("kill " + std::to_string(kill_no));
         // Every round starts from an empty table: each entry then goes to the top.
         std::remove(HISCORE_FILE);
+        SaveCounter saves;
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (int k = 0;; k++)
-                enter_score(k);
+                if (enter_score(k) == 0)
+                    saves.saved();
         }
         usleep(static_cast<useconds_t>(delay_us(rng)));
         ASSERT_EQ(kill(child, SIGKILL), 0);
@@ -260,17 +356,14 @@ TEST_F(HighScoreSaves, EveryKilledEntryLeavesTheOldOrTheNewTableWhole)
             EXPECT_EQ(get_config_int("scores", "Score0", 0), entered_score(n - 1));
             set_config_data("", 0);
         }
-        ASSERT_EQ(chdir("data"), 0);
-        for (const std::string &name : leftovers("ruvo.hsc")) {
-            EXPECT_EQ(name.rfind("ruvo.hsc.", 0), 0u) << name;
-            std::remove(name.c_str());
-            temporaries++;
-        }
-        ASSERT_EQ(chdir(".."), 0);
+        temporaries.check(saves.count());
     }
-    std::printf("%d kills: up to %d entries saved before a kill, %d temporary files left by kills\n", KILLS,
-                most, temporaries);
+    std::printf("%d kills: up to %d entries saved before a kill, %d temporary files left by kills, %d of them "
+                "removed by later saves\n",
+                KILLS, most, temporaries.left, temporaries.removed);
     EXPECT_GT(most, 0);
+    EXPECT_GT(temporaries.removed, 0);
+    std::remove(HISCORE_FILE);
 }
 
 // Runs fn in a child with a private mount namespace holding a tmpfs of `bytes`

@@ -1,5 +1,7 @@
 #include "fuzz_common.h"
 
+#include "config_reading.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,4 +71,56 @@ char *fuzz_text(const uint8_t *data, size_t size)
         std::memcpy(text, data, size);
     text[size] = '\0';
     return text;
+}
+
+FUZZ_CONFIG fuzz_config_reading()
+{
+    FUZZ_CONFIG config;
+    // The first of a key held twice is the one readers get.
+    for (const CONFIG_ENTRY &e : read_selected_config())
+        config.emplace(std::make_pair(e.section, e.name), e.value);
+    return config;
+}
+
+std::string fuzz_read_file(const char *name)
+{
+    std::string bytes;
+    if (FILE *f = std::fopen(name, "rb")) {
+        char chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            bytes.append(chunk, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+void fuzz_config_set(FUZZ_CONFIG *config, const char *section, const char *name, const char *value)
+{
+    std::string s = section && *section ? section : "";
+    if (!s.empty() && s[0] != '[')
+        s = "[" + s + "]";
+    std::string v = value ? value : "";
+    const char *blanks = " \t\r\n\v\f";
+    v.erase(0, v.find_first_not_of(blanks));
+    v.erase(v.find_last_not_of(blanks) + 1);
+    if (v.empty())
+        config->erase({s, name});
+    else
+        (*config)[{s, name}] = v;
+}
+
+void fuzz_expect_reading(const FUZZ_CONFIG &want, const FUZZ_CONFIG &got, const char *what)
+{
+    if (want == got)
+        return;
+    std::fprintf(stderr, "fuzz: %s reads back wrong\n", what);
+    const FUZZ_CONFIG *both[2] = {&want, &got};
+    for (int k = 0; k < 2; k++) {
+        std::fprintf(stderr, "%s:\n", k == 0 ? "expected" : "read");
+        for (const auto &entry : *both[k])
+            std::fprintf(stderr, "  %s %s=%s\n", entry.first.first.c_str(), entry.first.second.c_str(),
+                         entry.second.c_str());
+    }
+    std::abort();
 }
