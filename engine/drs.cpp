@@ -32,13 +32,16 @@ struct OPEN {           // a span of the current band and the row its paint star
     int x0, x1, top;
 };
 static START *starts = NULL;       // capacity entries
-static START *unsorted = NULL;     // capacity entries
-static int *group_at = NULL;       // capacity + 2 entries, at least the row groups
-static int *group_of = NULL;       // capacity entries: union-find parents
-static int *group_label = NULL;    // capacity entries
-enum { CELL_SHIFT = 5 };           // the grid that finds neighbouring marks
-static int grid_w = 0, grid_h = 0;
-static int *cell_owner = NULL;     // grid_w * grid_h entries: a mark in the cell, or -1
+static START *unsorted = NULL;     // capacity entries; also a group gathered for its sweep
+static int *row_start = NULL;      // screen_h + 2 entries: counting sort by first row
+static int *next_member = NULL;    // capacity entries: a group's next mark, or -1
+struct GROUP {          // marks that may share a span or a growing paint
+    int x0, x1, y1;     // their bounding box (its first row is its first mark's)
+    int first, last;    // its marks, linked through next_member
+    int count;
+    int joined;         // non-zero once two groups were joined: the list is unordered
+};
+static GROUP *open_groups = NULL;  // capacity entries: groups a later mark can still join
 static ACTIVE *active = NULL;      // capacity entries, ordered by first column
 static ACTIVE *next_active = NULL; //   and the same, being rebuilt
 static OPEN *open_spans = NULL;    // screen_w entries: paints still growing
@@ -123,10 +126,9 @@ void DRS_exit(void)
     release(row_at);
     release(column_count);
     release(covered);
-    release(group_at);
-    release(group_of);
-    release(group_label);
-    release(cell_owner);
+    release(row_start);
+    release(next_member);
+    release(open_groups);
     release(active);
     release(next_active);
     release(open_spans);
@@ -178,19 +180,15 @@ int DRS_init(int n, BITMAP *bg, int colour)
     row_at = (int *)malloc(sizeof(int) * ((size_t)screen_h + 2));
     column_count = (int *)calloc((size_t)screen_w, sizeof(int));
     covered = (uint64_t *)calloc((size_t)(screen_w + 63) / 64, sizeof(uint64_t));
-    size_t row_groups = (size_t)screen_h + 2;
-    group_at = (int *)malloc(sizeof(int) * std::max(entries + 2, row_groups));
-    group_of = (int *)malloc(sizeof(int) * entries);
-    group_label = (int *)malloc(sizeof(int) * entries);
-    grid_w = ((screen_w - 1) >> CELL_SHIFT) + 1;
-    grid_h = ((screen_h - 1) >> CELL_SHIFT) + 1;
-    cell_owner = (int *)malloc(sizeof(int) * (size_t)grid_w * (size_t)grid_h);
+    row_start = (int *)malloc(sizeof(int) * ((size_t)screen_h + 2));
+    next_member = (int *)malloc(sizeof(int) * entries);
+    open_groups = (GROUP *)malloc(sizeof(GROUP) * entries);
     active = (ACTIVE *)malloc(sizeof(ACTIVE) * entries);
     next_active = (ACTIVE *)malloc(sizeof(ACTIVE) * entries);
     open_spans = (OPEN *)malloc(sizeof(OPEN) * (size_t)screen_w);
     next_spans = (OPEN *)malloc(sizeof(OPEN) * (size_t)screen_w);
-    if (!DRS_work || !row_limit || !first_buffer || !second_buffer || !starts || !unsorted || !ends || !row_at || !column_count || !covered || !group_at ||
-        !group_of || !group_label || !cell_owner || !active ||
+    if (!DRS_work || !row_limit || !first_buffer || !second_buffer || !starts || !unsorted || !ends || !row_at || !column_count || !covered || !row_start ||
+        !next_member || !open_groups || !active ||
         !next_active || !open_spans || !next_spans) {
         DRS_exit();
         return -1;
@@ -282,14 +280,11 @@ static int end_row(const DRS_RECT *r)
     return y1 < screen_h ? (int)y1 : screen_h;
 }
 
-// Clips the list to the work bitmap into `starts`, ordered by first row and
-// then first column, and returns how many entries remain. A counting sort by
-// first row and an insertion sort of the marks that share one (a handful) are
-// cheaper than a comparison sort for the hundreds of marks a frame holds.
-static int order_starts(const DRS_RECT *list, int count)
+// Clips the list to the work bitmap into `starts`, ordered by first row (a
+// counting sort, stable).
+static void order_starts(const DRS_RECT *list, int count)
 {
-    int groups = screen_h + 1;
-    memset(group_at, 0, sizeof(int) * (size_t)(groups + 1));
+    memset(row_start, 0, sizeof(int) * (size_t)(screen_h + 1));
     for (int i = 0; i < count; i++) {
         const DRS_RECT *r = &list[i];
         int x0 = r->x > 0 ? r->x : 0;
@@ -297,28 +292,12 @@ static int order_starts(const DRS_RECT *list, int count)
         unsorted[i].key = (uint64_t)(uint32_t)y0 << 32 | (uint32_t)x0;
         unsorted[i].x1 = end_column(r);
         unsorted[i].y1 = end_row(r);
-        group_at[y0 + 1]++;
+        row_start[y0 + 1]++;
     }
-    for (int g = 1; g <= groups; g++)
-        group_at[g] += group_at[g - 1];
+    for (int y = 1; y <= screen_h; y++)
+        row_start[y] += row_start[y - 1];
     for (int i = 0; i < count; i++)
-        starts[group_at[(int)(unsorted[i].key >> 32)]++] = unsorted[i];
-    for (int i = 1; i < count; i++) {
-        START e = starts[i];
-        int j = i;
-        for (; j > 0 && starts[j - 1].key > e.key; j--)
-            starts[j] = starts[j - 1];
-        starts[j] = e;
-    }
-    // A place marked twice (a mover erasing last frame's place, which the
-    // restore list holds too) is swept once.
-    int kept = 1;
-    for (int i = 1; i < count; i++) {
-        const START &last = starts[kept - 1];
-        if (starts[i].key != last.key || starts[i].x1 != last.x1 || starts[i].y1 != last.y1)
-            starts[kept++] = starts[i];
-    }
-    return kept;
+        starts[row_start[(int)(unsorted[i].key >> 32)]++] = unsorted[i];
 }
 
 // The paints still growing, and the next band's, being built by carry_span.
@@ -433,15 +412,36 @@ static int uncover_columns(int x0, int x1)
     return freed;
 }
 
-// The runs of covered columns in words lo to hi, as the spans of the band
-// starting at row y. Each set bit of v ^ (v << 1) is a column where a run
+// The band starting at row y, where columns c0 to c1 - 1 may have changed.
+// The open paints wholly left or right of them, with a free column between,
+// are not affected and carry on as they are; the runs of covered columns in
+// between (widened to the paints that reach into the change) are the band's
+// new spans there. Each set bit of v ^ (v << 1) is a column where a run
 // starts or ends.
-static void covered_spans(int lo, int hi, int y, int mode)
+static void covered_spans(int c0, int c1, int y, int mode)
 {
+    int a = 0;
+    while (a < open_count && open_spans[a].x1 < c0)
+        a++;
+    int b = a;
+    while (b < open_count && open_spans[b].x0 <= c1)
+        b++;
+    if (b > a) {
+        c0 = std::min(c0, open_spans[a].x0);
+        c1 = std::max(c1, open_spans[b - 1].x1);
+    }
+    memcpy(next_spans, open_spans, sizeof(OPEN) * (size_t)a);
+    next_count = a;
+    open_at = a;
     int inside = 0, start = 0;
     uint64_t carry = 0;
-    for (int w = lo; w <= hi; w++) {
+    int w0 = c0 >> 6, w1 = (c1 - 1) >> 6;
+    for (int w = w0; w <= w1; w++) {
         uint64_t v = covered[w];
+        if (w == w0)
+            v &= ~0ULL << (c0 & 63);
+        if (w == w1)
+            v &= ~0ULL >> (63 - ((c1 - 1) & 63));
         uint64_t edges = v ^ ((v << 1) | carry);
         carry = v >> 63;
         while (edges) {
@@ -455,25 +455,27 @@ static void covered_spans(int lo, int hi, int y, int mode)
         }
     }
     if (inside)
-        carry_span(start, (hi + 1) * 64, y, 0, mode);
-    end_band(y, mode);
+        carry_span(start, (w1 + 1) * 64, y, 0, mode);
+    for (; open_at < b; open_at++)
+        paint(mode, open_spans[open_at].x0, open_spans[open_at].x1, open_spans[open_at].top, y);
+    memcpy(next_spans + next_count, open_spans + b, sizeof(OPEN) * (size_t)(open_count - b));
+    next_count += open_count - b;
+    std::swap(open_spans, next_spans);
+    open_count = next_count;
+    open_at = next_count = 0;
 }
 
 // Sweeps a large group with a count of covering marks per column: a mark
-// adds to or takes from the counts of its own columns only, and the band's
-// spans (the runs of covered columns) are read again only at a row where a
-// column became covered or free. A mark that starts or ends inside others
-// costs its width and no band. Not for copies that row cuts divide.
+// adds to or takes from the counts of its own columns only, and at a row
+// where a column became covered or free only the spans around the marks
+// that changed it are read again. A mark that starts or ends inside others
+// costs its width and no band. Not for copies that row cuts divide. The
+// group must be in order of first row.
 static void sweep_counting(const START *group, int count, int mode)
 {
     memset(row_at, 0, sizeof(int) * (size_t)(screen_h + 2));
-    int lo = INT_MAX, hi = 0;
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; i < count; i++)
         row_at[group[i].y1 + 1]++;
-        int w0 = (int)(uint32_t)group[i].key >> 6, w1 = (group[i].x1 - 1) >> 6;
-        lo = w0 < lo ? w0 : lo;
-        hi = w1 > hi ? w1 : hi;
-    }
     for (int y = 1; y <= screen_h + 1; y++)
         row_at[y] += row_at[y - 1];
     for (int i = 0; i < count; i++)
@@ -483,13 +485,23 @@ static void sweep_counting(const START *group, int count, int mode)
         int y = ends[e].y1;
         if (s < count && (int)(group[s].key >> 32) < y)
             y = (int)(group[s].key >> 32);
-        int changed = 0;
-        for (; e < count && ends[e].y1 == y; e++)
-            changed |= uncover_columns((int)(uint32_t)ends[e].key, ends[e].x1);
-        for (; s < count && (int)(group[s].key >> 32) == y; s++)
-            changed |= cover_columns((int)(uint32_t)group[s].key, group[s].x1);
-        if (changed)
-            covered_spans(lo, hi, y, mode);
+        int c0 = INT_MAX, c1 = 0;
+        for (; e < count && ends[e].y1 == y; e++) {
+            int x0 = (int)(uint32_t)ends[e].key, x1 = ends[e].x1;
+            if (uncover_columns(x0, x1)) {
+                c0 = std::min(c0, x0);
+                c1 = std::max(c1, x1);
+            }
+        }
+        for (; s < count && (int)(group[s].key >> 32) == y; s++) {
+            int x0 = (int)(uint32_t)group[s].key, x1 = group[s].x1;
+            if (cover_columns(x0, x1)) {
+                c0 = std::min(c0, x0);
+                c1 = std::max(c1, x1);
+            }
+        }
+        if (c0 < c1)
+            covered_spans(c0, c1, y, mode);
     }
 }
 
@@ -504,66 +516,46 @@ static void sweep_group(const START *group, int count, int mode)
         sweep_merging(group, count, mode);
 }
 
-static int find_root(int i)
+static bool start_order(const START &a, const START &b)
 {
-    while (group_of[i] != i) {
-        group_of[i] = group_of[group_of[i]];
-        i = group_of[i];
-    }
-    return i;
+    return a.key < b.key;
 }
 
-// Splits the ordered `starts` into groups, each kept in order, in `unsorted`;
-// group g is entries group_at[g] to group_at[g + 1] - 1. Returns the number of
-// groups. Two rectangles with no free column or no free row between them fall
-// into one group (so do, now and then, two close ones that share a cell of
-// the grid); rectangles of different groups never share a span or a growing
-// paint, so each group can be swept on its own, and a mark alone in its group
-// is one paint of its own size. The grid of 32-pixel cells finds the
-// neighbours without comparing every pair.
-static int group_starts(int count)
+// Paints a group no later mark can join. Its marks are put in order of first
+// row and then first column, and a place marked twice (a mover erasing last
+// frame's place, which the restore list holds too) is swept once.
+static void finish_group(const GROUP *g, int mode, int alone_whole)
 {
-    memset(cell_owner, 0xff, sizeof(int) * (size_t)grid_w * (size_t)grid_h);
-    for (int i = 0; i < count; i++) {
-        group_of[i] = i;
-        int x0 = (int)(uint32_t)starts[i].key, y0 = (int)(starts[i].key >> 32);
-        // The end column and row count too: a mark starting there touches.
-        int x1 = starts[i].x1 < screen_w ? starts[i].x1 : screen_w - 1;
-        int y1 = starts[i].y1 < screen_h ? starts[i].y1 : screen_h - 1;
-        int root = i; // i's root; always the group's first entry, so labels follow the order
-        for (int cy = y0 >> CELL_SHIFT; cy <= y1 >> CELL_SHIFT; cy++)
-            for (int cx = x0 >> CELL_SHIFT; cx <= x1 >> CELL_SHIFT; cx++) {
-                int *owner = &cell_owner[cy * grid_w + cx];
-                if (*owner < 0) {
-                    *owner = i;
-                    continue;
-                }
-                int other = find_root(*owner);
-                if (other < root) {
-                    group_of[root] = other;
-                    root = other;
-                } else if (root < other) {
-                    group_of[other] = root;
-                }
-                *owner = root;
-            }
+    if (g->count == 1 && alone_whole) {
+        const START *m = &starts[g->first];
+        paint(mode, (int)(uint32_t)m->key, m->x1, (int)(m->key >> 32), m->y1);
+        return;
     }
-    int groups = 0;
-    for (int i = 0; i < count; i++) {
-        int root = find_root(i);
-        group_label[i] = root == i ? groups++ : group_label[root];
+    int n = 0;
+    for (int i = g->first; i >= 0; i = next_member[i])
+        unsorted[n++] = starts[i];
+    if (g->joined) {
+        std::sort(unsorted, unsorted + n, start_order);
+    } else {
+        // Already in order of first row: only marks sharing one move.
+        for (int i = 1; i < n; i++) {
+            START e = unsorted[i];
+            int j = i;
+            for (; j > 0 && unsorted[j - 1].key > e.key; j--)
+                unsorted[j] = unsorted[j - 1];
+            unsorted[j] = e;
+        }
     }
-    memset(group_at, 0, sizeof(int) * (size_t)(groups + 1));
-    for (int i = 0; i < count; i++)
-        group_at[group_label[i] + 1]++;
-    for (int g = 1; g <= groups; g++)
-        group_at[g] += group_at[g - 1];
-    for (int i = 0; i < count; i++)
-        unsorted[group_at[group_label[i]]++] = starts[i];
-    for (int g = groups; g > 0; g--)
-        group_at[g] = group_at[g - 1];
-    group_at[0] = 0;
-    return groups;
+    int kept = 1;
+    for (int i = 1; i < n; i++) {
+        const START &last = unsorted[kept - 1];
+        if (unsorted[i].key != last.key || unsorted[i].x1 != last.x1 || unsorted[i].y1 != last.y1)
+            unsorted[kept++] = unsorted[i];
+    }
+    if (kept == 1 && alone_whole)
+        paint(mode, (int)(uint32_t)unsorted->key, unsorted->x1, (int)(unsorted->key >> 32), unsorted->y1);
+    else
+        sweep_group(unsorted, kept, mode);
 }
 
 // Paints the union of a list of rectangles, each pixel of it once, clipped to
@@ -574,26 +566,74 @@ static int group_starts(int count)
 // the end of its band: while the next band holds a span with the same columns
 // the paint grows downward, so a mark cut into bands by its neighbours' edges
 // is still one blit (each blit to the X11 screen is one request to the
-// server). The marks are sorted, split into groups of neighbours, and each
-// group is swept on its own over its own edges, so the cost follows the
-// number of marks and of their edges, not the number of rows, and a star
-// does not cut the bands of a sprite across the screen.
+// server).
+//
+// The marks are split into groups and each group is swept on its own over
+// its own edges, so the cost follows the number of marks and of their edges,
+// not the number of rows, and a star does not cut the bands of a sprite
+// across the screen. Marks of different groups never share a span or a
+// growing paint: a mark joins every group whose bounding box it overlaps or
+// touches (no free column or row between them). Taken in order of first row,
+// a group whose last row lies above the next mark's first row is complete
+// and is painted at once, so only the groups open at the current row are
+// compared with each mark; a mark alone in its group is one paint of its own
+// size.
 static void sweep(const DRS_RECT *list, int count, int mode)
 {
     if (count == 0)
         return;
-    count = order_starts(list, count);
-    int groups = group_starts(count);
+    order_starts(list, count);
     // A mark alone needs no sweep, unless a copy to the screen must be cut.
     int alone_whole = !(mode == SWEEP_COPY && row_cuts);
-    for (int g = 0; g < groups; g++) {
-        const START *first = unsorted + group_at[g];
-        int n = group_at[g + 1] - group_at[g];
-        if (n == 1 && alone_whole)
-            paint(mode, (int)(uint32_t)first->key, first->x1, (int)(first->key >> 32), first->y1);
-        else
-            sweep_group(first, n, mode);
+    int open = 0;
+    for (int i = 0; i < count; i++) {
+        int x0 = (int)(uint32_t)starts[i].key, y0 = (int)(starts[i].key >> 32);
+        int x1 = starts[i].x1, y1 = starts[i].y1;
+        int joined = -1;
+        for (int g = 0; g < open;) {
+            GROUP *o = &open_groups[g];
+            // Most groups neither end above nor touch the mark: one branch.
+            unsigned ended = o->y1 < y0;
+            unsigned touches = (unsigned)(x0 <= o->x1) & (unsigned)(o->x0 <= x1);
+            if (!(ended | touches)) {
+                g++;
+                continue;
+            }
+            if (ended) {
+                finish_group(o, mode, alone_whole);
+            } else if (joined < 0) {
+                joined = g++;
+                continue;
+            } else {
+                GROUP *into = &open_groups[joined];
+                next_member[into->last] = o->first;
+                into->last = o->last;
+                into->count += o->count;
+                into->joined = 1;
+                into->x0 = std::min(into->x0, o->x0);
+                into->x1 = std::max(into->x1, o->x1);
+                into->y1 = std::max(into->y1, o->y1);
+            }
+            // Group g is finished or joined: the last open group takes its place.
+            if (--open == joined)
+                joined = g;
+            open_groups[g] = open_groups[open];
+        }
+        next_member[i] = -1;
+        if (joined < 0) {
+            open_groups[open++] = {x0, x1, y1, i, i, 1, 0};
+            continue;
+        }
+        GROUP *o = &open_groups[joined];
+        next_member[o->last] = i;
+        o->last = i;
+        o->count++;
+        o->x0 = std::min(o->x0, x0);
+        o->x1 = std::max(o->x1, x1);
+        o->y1 = std::max(o->y1, y1);
     }
+    for (int g = 0; g < open; g++)
+        finish_group(&open_groups[g], mode, alone_whole);
 }
 
 void DRS_start_frame(void)

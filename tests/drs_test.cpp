@@ -118,6 +118,7 @@ protected:
     }
 
     void random_frames(int W, int H);
+    void checked_frame(const std::vector<Mark> &previous, const std::vector<Mark> &marks, int W, int H, int round);
 
     bool is_full(const std::vector<Paint> &ps, BITMAP *dest) const
     {
@@ -246,28 +247,39 @@ void DrsTest::random_frames(int W, int H)
             marks.push_back(m);
         }
 
-        clear_to_color(scr, SCREEN_PIXEL);
-        paints.clear();
-        DRS_start_frame();
-        ASSERT_EQ(coverage(DRS_work), reference(previous, W, H)) << "round " << round;
-        clear_to_color(DRS_work, WORK_PIXEL);
-        add(marks);
-        paints.clear();
-        DRS_update_screen();
-
-        std::vector<Mark> both = previous;
-        both.insert(both.end(), marks.begin(), marks.end());
-        std::vector<int> in = reference(both, W, H);
-        ASSERT_EQ(coverage(scr), in) << "round " << round;
-        for (int y = 0; y < H; y++)
-            for (int x = 0; x < W; x++)
-                ASSERT_EQ(getpixel(scr, x, y), in[y * W + x] ? WORK_PIXEL : SCREEN_PIXEL)
-                    << "round " << round << " at " << x << "," << y;
+        checked_frame(previous, marks, W, H, round);
+        if (HasFatalFailure())
+            return;
         previous.clear();
         for (const Mark &m : marks)
             if (m.x < W && m.x + m.w > 0 && m.y < H && m.y + m.h > 0)
                 previous.push_back(m);
     }
+}
+
+// One frame drawing marks after last frame drew previous: the repaint covers
+// exactly previous, and the screen receives the work bitmap's pixels exactly
+// over the union of both, each once.
+void DrsTest::checked_frame(const std::vector<Mark> &previous, const std::vector<Mark> &marks, int W, int H,
+                            int round)
+{
+    clear_to_color(scr, SCREEN_PIXEL);
+    paints.clear();
+    DRS_start_frame();
+    ASSERT_EQ(coverage(DRS_work), reference(previous, W, H)) << "round " << round;
+    clear_to_color(DRS_work, WORK_PIXEL);
+    add(marks);
+    paints.clear();
+    DRS_update_screen();
+
+    std::vector<Mark> both = previous;
+    both.insert(both.end(), marks.begin(), marks.end());
+    std::vector<int> in = reference(both, W, H);
+    ASSERT_EQ(coverage(scr), in) << "round " << round;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            ASSERT_EQ(getpixel(scr, x, y), in[y * W + x] ? WORK_PIXEL : SCREEN_PIXEL)
+                << "round " << round << " at " << x << "," << y;
 }
 
 // The paints a frame must produce, worked out row by row: each row's spans are
@@ -311,6 +323,22 @@ bool paint_order(const Paint &a, const Paint &b)
     return a.y != b.y ? a.y < b.y : a.x < b.x;
 }
 
+// The copies of a frame, in any order, are exactly the row-by-row paints of
+// its marks.
+void expect_row_by_row(std::vector<Paint> ps, const std::vector<Mark> &marks, int W, int H, int round)
+{
+    std::vector<Paint> want = row_by_row_paints(marks, W, H);
+    std::sort(ps.begin(), ps.end(), paint_order);
+    std::sort(want.begin(), want.end(), paint_order);
+    ASSERT_EQ(ps.size(), want.size()) << "round " << round;
+    for (size_t i = 0; i < ps.size(); i++) {
+        ASSERT_EQ(ps[i].x, want[i].x) << "round " << round << " copy " << i;
+        ASSERT_EQ(ps[i].y, want[i].y) << "round " << round << " copy " << i;
+        ASSERT_EQ(ps[i].w, want[i].w) << "round " << round << " copy " << i;
+        ASSERT_EQ(ps[i].h, want[i].h) << "round " << round << " copy " << i;
+    }
+}
+
 // Marks scattered over a wider screen, big and small, many of them touching or
 // one column or row apart, often where the module's neighbour grid changes
 // cell: the copies must be exactly the row-by-row paints, so that no two marks
@@ -344,20 +372,99 @@ TEST_F(DrsTest, CopiesAreTheRowByRowPaints)
         std::vector<Paint> ps = frame(marks);
         std::vector<Mark> both = previous;
         both.insert(both.end(), marks.begin(), marks.end());
-        std::vector<Paint> want = row_by_row_paints(both, W, H);
-        std::sort(ps.begin(), ps.end(), paint_order);
-        std::sort(want.begin(), want.end(), paint_order);
-        ASSERT_EQ(ps.size(), want.size()) << "round " << round;
-        for (size_t i = 0; i < ps.size(); i++) {
-            ASSERT_EQ(ps[i].x, want[i].x) << "round " << round << " copy " << i;
-            ASSERT_EQ(ps[i].y, want[i].y) << "round " << round << " copy " << i;
-            ASSERT_EQ(ps[i].w, want[i].w) << "round " << round << " copy " << i;
-            ASSERT_EQ(ps[i].h, want[i].h) << "round " << round << " copy " << i;
-        }
+        expect_row_by_row(ps, both, W, H, round);
+        if (HasFatalFailure())
+            return;
         previous.clear();
         for (const Mark &m : marks)
             if (m.x < W && m.x + m.w > 0 && m.y < H && m.y + m.h > 0)
                 previous.push_back(m);
+    }
+}
+
+// Random frames of marks from a generator, each frame's copies checked
+// against the row-by-row paints and its pixels against the per-pixel
+// reference, with last frame's marks repainted and copied again.
+struct FrameKind {
+    const char *name;
+    int w, h;
+    void (*marks)(std::mt19937 &rng, int W, int H, std::vector<Mark> &out);
+};
+
+int pick_in(std::mt19937 &rng, int lo, int hi)
+{
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+}
+
+// A mark and a second one near it: touching at a column or a row, one apart,
+// overlapping by a few pixels, identical, nested, or stacked on the same
+// columns, as a mover's old and new place are.
+void pairs(std::mt19937 &rng, int W, int H, std::vector<Mark> &out)
+{
+    int count = pick_in(rng, 1, 8);
+    for (int i = 0; i < count; i++) {
+        int w = pick_in(rng, 1, 20), h = pick_in(rng, 1, 20);
+        Mark a = {pick_in(rng, -w, W), pick_in(rng, -h, H), w, h}, b = a;
+        switch (pick_in(rng, 0, 7)) {
+        case 0: b.x = a.x + a.w + pick_in(rng, 0, 1); b.y += pick_in(rng, -h, h); break;
+        case 1: b.y = a.y + a.h + pick_in(rng, 0, 1); b.x += pick_in(rng, -w, w); break;
+        case 2: b.x += pick_in(rng, -4, 4); b.y += pick_in(rng, -4, 4); break;
+        case 3: break;
+        case 4: b = {a.x + pick_in(rng, 0, w - 1), a.y + pick_in(rng, 0, h - 1), 1, 1}; break;
+        case 5: b.y = a.y + a.h; break;
+        case 6: b.x = a.x - b.w - pick_in(rng, 0, 1); b.y += pick_in(rng, -h, h); break;
+        default: b.x += pick_in(rng, -1, 1); b.y += pick_in(rng, -1, 1); break;
+        }
+        if (pick_in(rng, 0, 1))
+            std::swap(a, b);
+        out.push_back(a);
+        out.push_back(b);
+    }
+}
+
+// Many marks over one another, big ones and dots, so that groups of dozens
+// of marks form.
+void crowd(std::mt19937 &rng, int W, int H, std::vector<Mark> &out)
+{
+    int count = pick_in(rng, 40, 160);
+    for (int i = 0; i < count; i++) {
+        int w = pick_in(rng, 0, 4) ? pick_in(rng, 1, 10) : pick_in(rng, 30, 120);
+        int h = pick_in(rng, 0, 4) ? pick_in(rng, 1, 10) : pick_in(rng, 30, 100);
+        out.push_back({pick_in(rng, -w, W), pick_in(rng, -h, H), w, h});
+        if (pick_in(rng, 0, 3) == 0)
+            out.push_back({out.back().x + pick_in(rng, -4, 4), out.back().y + pick_in(rng, -4, 4), w, h});
+    }
+}
+
+TEST_F(DrsTest, RandomFramesMatchTheReferences)
+{
+    const FrameKind kinds[] = {
+        {"pairs", 96, 64, pairs},
+        {"crowd", 256, 160, crowd},
+        {"crowd, word-sized screen", 128, 96, crowd},
+    };
+    for (const FrameKind &k : kinds) {
+        SCOPED_TRACE(k.name);
+        start(k.w, k.h);
+        std::mt19937 rng(7001);
+        std::vector<Mark> previous;
+        for (int round = 0; round < 200; round++) {
+            std::vector<Mark> marks;
+            k.marks(rng, k.w, k.h, marks);
+            checked_frame(previous, marks, k.w, k.h, round);
+            if (HasFatalFailure())
+                return;
+            std::vector<Mark> both = previous;
+            both.insert(both.end(), marks.begin(), marks.end());
+            expect_row_by_row(paints_to(scr), both, k.w, k.h, round);
+            if (HasFatalFailure())
+                return;
+            previous = marks;
+        }
+        DRS_exit();
+        DRS_set_seam(nullptr);
+        destroy_bitmap(scr);
+        scr = nullptr;
     }
 }
 
