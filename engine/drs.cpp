@@ -33,6 +33,7 @@ struct OPEN {           // a span of the current band and the row its paint star
 };
 static START *starts = NULL;       // capacity entries
 static START *unsorted = NULL;     // capacity entries; also a group gathered for its sweep
+static START *gathered = NULL;     // capacity entries: a joined group in order of first row
 static int *row_start = NULL;      // screen_h + 2 entries: counting sort by first row
 static int *next_member = NULL;    // capacity entries: a group's next mark, or -1
 struct GROUP {          // marks that may share a span or a growing paint
@@ -122,6 +123,7 @@ void DRS_exit(void)
     release(row_limit);
     release(starts);
     release(unsorted);
+    release(gathered);
     release(ends);
     release(row_at);
     release(column_count);
@@ -176,6 +178,7 @@ int DRS_init(int n, BITMAP *bg, int colour)
     second_buffer = (DRS_RECT *)malloc(sizeof(DRS_RECT) * entries);
     starts = (START *)malloc(sizeof(START) * entries);
     unsorted = (START *)malloc(sizeof(START) * entries);
+    gathered = (START *)malloc(sizeof(START) * entries);
     ends = (START *)malloc(sizeof(START) * entries);
     row_at = (int *)malloc(sizeof(int) * ((size_t)screen_h + 2));
     column_count = (int *)calloc((size_t)screen_w, sizeof(int));
@@ -187,7 +190,7 @@ int DRS_init(int n, BITMAP *bg, int colour)
     next_active = (ACTIVE *)malloc(sizeof(ACTIVE) * entries);
     open_spans = (OPEN *)malloc(sizeof(OPEN) * (size_t)screen_w);
     next_spans = (OPEN *)malloc(sizeof(OPEN) * (size_t)screen_w);
-    if (!DRS_work || !row_limit || !first_buffer || !second_buffer || !starts || !unsorted || !ends || !row_at || !column_count || !covered || !row_start ||
+    if (!DRS_work || !row_limit || !first_buffer || !second_buffer || !starts || !unsorted || !gathered || !ends || !row_at || !column_count || !covered || !row_start ||
         !next_member || !open_groups || !active ||
         !next_active || !open_spans || !next_spans) {
         DRS_exit();
@@ -505,25 +508,20 @@ static void sweep_counting(const START *group, int count, int mode)
     }
 }
 
-// Groups of more marks than this go through the column counts.
+// Groups of more marks than this go through the column counts, unless row
+// cuts divide their copies.
 enum { COUNTING_GROUP = 32 };
-
-static void sweep_group(const START *group, int count, int mode)
-{
-    if (count > COUNTING_GROUP && !(mode == SWEEP_COPY && row_cuts))
-        sweep_counting(group, count, mode);
-    else
-        sweep_merging(group, count, mode);
-}
 
 static bool start_order(const START &a, const START &b)
 {
     return a.key < b.key;
 }
 
-// Paints a group no later mark can join. Its marks are put in order of first
-// row and then first column, and a place marked twice (a mover erasing last
-// frame's place, which the restore list holds too) is swept once.
+// Paints a group no later mark can join. A large group is swept by column
+// counts, which need its marks in order of first row only (a mark listed
+// twice merely counts twice); the others are put in order of first row and
+// then first column, and a place marked twice (a mover erasing last frame's
+// place, which the restore list holds too) is swept once.
 static void finish_group(const GROUP *g, int mode, int alone_whole)
 {
     if (g->count == 1 && alone_whole) {
@@ -534,10 +532,27 @@ static void finish_group(const GROUP *g, int mode, int alone_whole)
     int n = 0;
     for (int i = g->first; i >= 0; i = next_member[i])
         unsorted[n++] = starts[i];
-    if (g->joined) {
+    if (n > COUNTING_GROUP && alone_whole) {
+        // Joined groups are runs in order of first row, one after another.
+        if (g->joined) {
+            memset(row_start, 0, sizeof(int) * (size_t)(screen_h + 1));
+            for (int i = 0; i < n; i++)
+                row_start[(int)(unsorted[i].key >> 32) + 1]++;
+            for (int y = 1; y <= screen_h; y++)
+                row_start[y] += row_start[y - 1];
+            for (int i = 0; i < n; i++)
+                gathered[row_start[(int)(unsorted[i].key >> 32)]++] = unsorted[i];
+            sweep_counting(gathered, n, mode);
+        } else {
+            sweep_counting(unsorted, n, mode);
+        }
+        return;
+    }
+    if (g->joined && n > COUNTING_GROUP) {
         std::sort(unsorted, unsorted + n, start_order);
     } else {
-        // Already in order of first row: only marks sharing one move.
+        // Mostly in order already: only marks sharing a first row, or a few
+        // joined runs, move.
         for (int i = 1; i < n; i++) {
             START e = unsorted[i];
             int j = i;
@@ -555,7 +570,7 @@ static void finish_group(const GROUP *g, int mode, int alone_whole)
     if (kept == 1 && alone_whole)
         paint(mode, (int)(uint32_t)unsorted->key, unsorted->x1, (int)(unsorted->key >> 32), unsorted->y1);
     else
-        sweep_group(unsorted, kept, mode);
+        sweep_merging(unsorted, kept, mode);
 }
 
 // Paints the union of a list of rectangles, each pixel of it once, clipped to
