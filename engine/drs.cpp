@@ -21,7 +21,7 @@ static int *row_limit = NULL;          // screen_h entries, see build_row_limits
 static int row_cuts = 0;               // some entry of row_limit is below screen_h
 
 // The sweep's scratch space, allocated by DRS_init.
-struct START {          // a clipped rectangle, ordered by (first row, first column)
+struct START {          // a clipped rectangle; ordered by key within a group swept by bands
     uint64_t key;       // first row << 32 | first column
     int x1, y1;         // end column and end row
 };
@@ -31,7 +31,7 @@ struct ACTIVE {         // a rectangle covering the current band
 struct OPEN {           // a span of the current band and the row its paint starts at
     int x0, x1, top;
 };
-static START *starts = NULL;       // capacity entries
+static START *starts = NULL;       // capacity entries, in order of first row
 static START *unsorted = NULL;     // capacity entries; also a group gathered for its sweep
 static START *gathered = NULL;     // capacity entries: a joined group in order of first row
 static int *row_start = NULL;      // screen_h + 2 entries: counting sort by first row
@@ -40,7 +40,8 @@ struct GROUP {          // marks that may share a span or a growing paint
     int x0, x1, y1;     // their bounding box (its first row is its first mark's)
     int first, last;    // its marks, linked through next_member
     int count;
-    int joined;         // non-zero once two groups were joined: the list is unordered
+    int joined;         // non-zero once two groups were joined: the list is runs,
+                        //   each in order of first row
 };
 static GROUP *open_groups = NULL;  // capacity entries: groups a later mark can still join
 static ACTIVE *active = NULL;      // capacity entries, ordered by first column
