@@ -428,11 +428,101 @@ int datcheck_buffer(const unsigned char *data, long size, const int *types, int 
     return check_stream(data + 4, size - 4, 4, types, count, objectname, type);
 }
 
+// The library's packed files (LZSS): after the magic, a flags byte and eight
+// tokens, bit k of the flags (lowest first) telling token k's kind: set, one
+// byte sent out; clear, two bytes giving a position in a ring of 4096 bytes
+// (the first byte, with the high four bits of the second above it) and a
+// length (the low four bits of the second, plus 3), that many bytes being
+// copied out from the ring one by one from that position on. Every byte sent
+// out is also stored at the ring's write position, which starts at 4078, and
+// then goes on by one, wrapping around. The stream ends with the file; a token
+// cut short by it is dropped.
+//
+// The library's unpacker starts with ring positions 0..4077 cleared (its packer
+// counts on that) but leaves the last 18 holding whatever the allocation held:
+// a copy that reads one of them before the stream has written it sends out
+// leftover heap bytes, which can differ each time the file is opened. The walk
+// would then prove other bytes than the loader reads (a checked file once made
+// the loader crash this way), so such a stream is refused before the library
+// unpacks it; otherwise what it unpacks is fixed by the file and comes out
+// here too.
+static const long RING_SIZE = 4096;
+static const long RING_START = 4078;
+
+static int unpack(const std::vector<unsigned char> &packed, std::vector<unsigned char> &out)
+{
+    CURSOR none = { nullptr, 0, 0, 0 };
+    std::vector<unsigned char> ring(RING_SIZE, 0);
+    long r = RING_START;
+    auto emit = [&](unsigned char c) {
+        ring[r] = c;
+        r = (r + 1) % RING_SIZE;
+        out.push_back(c);
+    };
+    size_t p = 4;
+    while (p < packed.size() && (long)out.size() <= DATCHECK_MAX_BYTES) {
+        int flags = packed[p++];
+        for (int bit = 0; bit < 8 && p < packed.size(); bit++) {
+            if (flags & (1 << bit)) {
+                emit(packed[p++]);
+                continue;
+            }
+            if (packed.size() - p < 2)
+                return DATCHECK_OK;
+            long from = packed[p] | (packed[p + 1] & 0xF0) << 4;
+            int length = (packed[p + 1] & 0x0F) + 3;
+            p += 2;
+            for (int k = 0; k < length; k++) {
+                long at = (from + k) % RING_SIZE;
+                // Position RING_START + n holds a written byte once n bytes are out.
+                if (at >= RING_START && (long)out.size() <= at - RING_START)
+                    return fail(DATCHECK_EPACKED, none,
+                                "packed stream copies ring byte %ld before writing it (unpacked byte %ld)",
+                                at, (long)out.size());
+                emit(ring[at]);
+            }
+        }
+    }
+    return DATCHECK_OK;
+}
+
+// A file starting with the packed magic is unpacked into `out`; other files
+// leave it empty.
+static int unpack_file(const char *filename, std::vector<unsigned char> &out)
+{
+    CURSOR none = { nullptr, 0, 0, 0 };
+    out.clear();
+    std::FILE *f = std::fopen(filename, "rb");
+    if (!f)
+        return DATCHECK_OK; // the packfile layer reports it
+    // No packed stream of more than 9 bytes for every 8 it unpacks to.
+    const long most = DATCHECK_MAX_BYTES / 8 * 9 + 16;
+    std::vector<unsigned char> packed;
+    unsigned char buf[65536];
+    size_t n;
+    while ((long)packed.size() <= most && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        packed.insert(packed.end(), buf, buf + n);
+    bool err = std::ferror(f) != 0;
+    std::fclose(f);
+    if (err)
+        return DATCHECK_OK; // likewise
+    if (packed.size() < 4 || packed[0] != 's' || packed[1] != 'l' || packed[2] != 'h' || packed[3] != '!')
+        return DATCHECK_OK;
+    int r = unpack(packed, out);
+    if (r == DATCHECK_OK && (long)out.size() > DATCHECK_MAX_BYTES)
+        return fail(DATCHECK_ETOOBIG, none, "stream of more than %ld bytes", DATCHECK_MAX_BYTES);
+    return r;
+}
+
 // Reads the stream the library's loader would see: the packfile layer strips
 // the magic and unpacks a packed file.
 static int read_stream(const char *filename, std::vector<unsigned char> &out)
 {
     CURSOR none = { nullptr, 0, 0, 0 };
+    std::vector<unsigned char> unpacked;
+    int r = unpack_file(filename, unpacked);
+    if (r != DATCHECK_OK)
+        return r;
     PACKFILE *f = pack_fopen(filename, F_READ_PACKED);
     if (!f) {
         if (exists(filename))
@@ -455,6 +545,9 @@ static int read_stream(const char *filename, std::vector<unsigned char> &out)
     out.resize(got);
     if (err && got <= DATCHECK_MAX_BYTES)
         return fail(DATCHECK_ENOFILE, none, "cannot read %.100s", filename);
+    // A packed file must come out of the library as out of the decoder above.
+    if (!unpacked.empty() && out != unpacked)
+        return fail(DATCHECK_EPACKED, none, "%.100s unpacks differently in the library", filename);
     return DATCHECK_OK;
 }
 

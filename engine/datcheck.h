@@ -8,8 +8,11 @@
 // the contents of each type the library turns into a structure (bitmaps and
 // compiled sprites, samples, fonts, MIDI tunes, palettes); other types are
 // checked by size only. Objects compressed one by one and RLE sprites are
-// refused. A packed file is checked as the packfile layer reads it back, which
-// is exactly the stream the library's loader sees.
+// refused. A packed file is first unpacked by the checker's own decoder, which
+// refuses a stream that copies bytes of the unpacker's ring it never wrote (the
+// library then sends out leftover heap bytes, different at each opening); the
+// rest is checked as the packfile layer reads it back, which is exactly the
+// stream the library's loader sees.
 #ifndef DATCHECK_H
 #define DATCHECK_H
 
@@ -25,7 +28,8 @@ enum {
     DATCHECK_ETYPE = -5,    // an invalid object type, or not the type the caller needs
     DATCHECK_EBADOBJ = -6,  // an object whose contents do not fit its type, or are not accepted
     DATCHECK_EMISSING = -7, // fewer objects than needed, or no object of the wanted name
-    DATCHECK_ETOOBIG = -8   // a file over DATCHECK_MAX_BYTES, or nested too deep
+    DATCHECK_ETOOBIG = -8,  // a file over DATCHECK_MAX_BYTES, or nested too deep
+    DATCHECK_EPACKED = -9   // a packed file whose unpacked bytes its own bytes do not fix
 };
 
 #define DATCHECK_ANY 0                       // in a list of needed types: any type will do

@@ -330,6 +330,62 @@ std::string cuts_and_damage(const Bytes &raw, int count, uint32_t seed)
     return library_loads_each(accepted.size(), [&](size_t i) { return damaged(raw, props, accepted[i]); });
 }
 
+// A packed file written token by token: bytes sent out as they are, and copies
+// of 3 to 18 bytes from a position of the unpacker's 4096-byte ring, whose
+// write position starts at 4078; eight tokens to a flags byte.
+struct PACKED_FILE {
+    Bytes b;
+    size_t flags_at = 0;
+    int tokens = 8;
+
+    PACKED_FILE() { put32(b, F_PACK_MAGIC); }
+
+    void token(bool literal)
+    {
+        if (tokens == 8) {
+            flags_at = b.size();
+            b.push_back(0);
+            tokens = 0;
+        }
+        if (literal)
+            b[flags_at] = (unsigned char)(b[flags_at] | 1 << tokens);
+        tokens++;
+    }
+    PACKED_FILE &bytes(const Bytes &more)
+    {
+        for (unsigned char c : more) {
+            token(true);
+            b.push_back(c);
+        }
+        return *this;
+    }
+    PACKED_FILE &copy(int from, int length)
+    {
+        token(false);
+        b.push_back((unsigned char)from);
+        b.push_back((unsigned char)((from >> 8) << 4 | (length - 3)));
+        return *this;
+    }
+};
+
+// The stream of a datafile image, without its file magic.
+Bytes stream(const Bytes &image)
+{
+    return Bytes(image.begin() + 4, image.end());
+}
+
+// An image written through the library's own packer.
+Bytes library_packed(const Bytes &image)
+{
+    std::string path = scratch_dir() + "/packing.dat";
+    PACKFILE *f = pack_fopen(path.c_str(), F_WRITE_PACKED);
+    if (!f)
+        return {};
+    pack_fwrite(image.data() + 4, (long)image.size() - 4, f);
+    pack_fclose(f);
+    return read_file(path);
+}
+
 // Runs `dat` with the given arguments in the scratch directory.
 bool run_dat(const std::string &args)
 {
@@ -652,4 +708,63 @@ TEST(DatcheckGenerated, RealDatafiles)
         EXPECT_EQ(cuts_and_damage(raw, f.damages, seed), "");
         seed += (uint32_t)f.damages;
     }
+}
+
+// Packed files: the library's unpacker starts with the last 18 bytes of its
+// ring uncleared, so a copy reading one of them before the stream wrote it
+// gives bytes that change from one opening to the next; such files are
+// refused before the library unpacks them. Every other packed file unpacks
+// the same in the checker and the library, and whatever is accepted loads.
+TEST(Datcheck, PackedStreams)
+{
+    const Bytes empty = stream(datafile({}));  // "ALL." and a count of 0
+    const Bytes magic(empty.begin(), empty.begin() + 4);
+    Bytes zero_magic = magic;
+    zero_magic.push_back(0);
+    // Bytes 17 to 19 are the low bytes of the object's unpacked size, 00 00 08:
+    // byte 17 sits in ring position 4095.
+    const Bytes one = stream(datafile({ object(DAT_DATA, { 0, 0, 8, 1, 2, 3, 4, 5 }) }));
+    Bytes pattern = bitmap(8, 64, 64);
+    for (size_t i = 6; i < pattern.size(); i++)
+        pattern[i] = (unsigned char)((i * i) >> 7);
+    Bytes cut_token = PACKED_FILE().bytes(empty).b;
+    cut_token.push_back(0x00);
+    cut_token.push_back(0x12);
+
+    const struct {
+        const char *what;
+        Bytes file;
+        int expect;
+    } cases[] = {
+        { "bytes only", PACKED_FILE().bytes(one).b, DATCHECK_OK },
+        { "zeros copied from the cleared part of the ring", PACKED_FILE().bytes(magic).copy(0, 4).b, DATCHECK_OK },
+        { "a copy ending at the last cleared byte", PACKED_FILE().bytes(magic).copy(4074, 4).b, DATCHECK_OK },
+        { "a copy overlapping the bytes it writes", PACKED_FILE().bytes(zero_magic).copy(4082, 3).b, DATCHECK_OK },
+        { "the end of the ring once written",
+          PACKED_FILE().bytes(Bytes(one.begin(), one.begin() + 20)).copy(4095, 3).bytes(Bytes(one.begin() + 23, one.end())).b,
+          DATCHECK_OK },
+        { "a token cut short by the end of the file", cut_token, DATCHECK_OK },
+        { "what the library packs", library_packed(datafile({ object(DAT_BITMAP, pattern, "PIC"), object(DAT_DATA, one) })),
+          DATCHECK_OK },
+        { "a copy from the write position on", PACKED_FILE().bytes(magic).copy(4082, 4).b, DATCHECK_EPACKED },
+        { "a copy from the unwritten end of the ring", PACKED_FILE().bytes(magic).copy(4095, 4).b, DATCHECK_EPACKED },
+        { "a copy from past the write position", PACKED_FILE().bytes(Bytes(one.begin(), one.begin() + 10)).copy(4090, 3).b,
+          DATCHECK_EPACKED },
+        { "fuzz finding: crashed the loader after other inputs",
+          read_file(RUVO_FINDINGS_DIR "/datcheck/packed_crash_after_earlier_inputs.dat"), DATCHECK_EPACKED },
+        { "fuzz finding: crashed the loader under valgrind",
+          read_file(RUVO_FINDINGS_DIR "/datcheck/packed_copies_unwritten_ring_bytes.dat"), DATCHECK_EPACKED },
+    };
+    std::string path = scratch_dir() + "/packed.dat";
+    std::vector<Bytes> accepted;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.file.size(), 4u);
+        write_file(path, c.file);
+        int r = datcheck_file(path.c_str(), nullptr, 0);
+        EXPECT_EQ(r, c.expect) << datcheck_reason();
+        if (r == DATCHECK_OK)
+            accepted.push_back(c.file);
+    }
+    EXPECT_EQ(library_loads(accepted), "");
 }

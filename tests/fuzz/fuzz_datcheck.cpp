@@ -3,12 +3,9 @@
 // without a crash, since that loader trusts every size and type it reads.
 // The memory walk and the file walk must agree on unpacked files.
 //
-// Known open fault, kept in findings/datcheck: once, after some 26 000 other
-// inputs, a packed file the checker accepted made the library's loader call
-// through a NULL pointer; alone the file loads, so the crash depends on state
-// the library kept from earlier packed inputs. Until that is found, only
-// unpacked files accepted by the checker go on to the library's loader (the
-// games ship unpacked datafiles); packed ones are still walked.
+// Packed files go to the loader too: the checker refuses a packed stream whose
+// unpacking the file does not fix (findings/datcheck holds two that did crash
+// the loader after other inputs), so what it walked is what the loader reads.
 #include <cstdlib>
 
 #include "datcheck.h"
@@ -27,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (in_memory != whole)
             std::abort();
     }
-    if (whole == DATCHECK_OK && !packed) {
+    if (whole == DATCHECK_OK) {
         DATAFILE *dat = load_datafile(file);
         if (dat) {
             datcheck_loaded(dat, nullptr, 0);
@@ -39,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // up to that object and loads only it.
     static const char *const names[] = {"B", "D/B", "S"};
     for (const char *name : names) {
-        if (datcheck_object(file, name, DATCHECK_ANY) != DATCHECK_OK || packed)
+        if (datcheck_object(file, name, DATCHECK_ANY) != DATCHECK_OK)
             continue;
         DATAFILE *obj = load_datafile_object(file, name);
         if (!obj)
