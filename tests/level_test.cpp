@@ -65,12 +65,8 @@ protected:
     {
         set_level_realloc(nullptr);
         set_asteroid_realloc(nullptr);
-        for (int i = 0; i < Game.num_asteroids; i++)
-            destroy_asteroid(Game.asteroids[i]);
-        std::free(Game.asteroids);
+        ClearGameField();
         std::memset(&Game, 0, sizeof Game);
-        clear_players();
-        clear_particles();
         for (BITMAP *&b : Ast)
             b = nullptr;
         Dust = nullptr;

@@ -47,13 +47,10 @@ void register_banks()
 
 void reset_world()
 {
-    clear_effects();
-    for (int i = 0; i < Game.num_asteroids; i++)
-        destroy_asteroid(Game.asteroids[i]);
-    std::free(Game.asteroids);
-    clear_players();
-    clear_stars();
-    clear_particles();
+    // An ended game leaves freed players in the slots; the player list frees
+    // every player still there with its weapon slots.
+    Game.players[0] = Game.players[1] = nullptr;
+    ClearGameField();
     GTIME_Remove();
     GameTime = 0;
     GamePaused = 0;
