@@ -133,6 +133,12 @@ static int read_head(CURSOR &c, OBJECT_HEAD &o)
             return fail(DATCHECK_ECUT, c, "property header cut short");
         long ptype = get32(c);
         long psize = get32(c);
+        // The library ends its in-memory property list at this type: the
+        // text would be lost (never freed) and the properties after it hidden.
+        if (ptype == DAT_END) {
+            c.pos -= 8;
+            return fail(DATCHECK_ETYPE, c, "property type FF FF FF FF");
+        }
         if (!has(c, psize))
             return fail(DATCHECK_ECUT, c, "property of %ld bytes runs past the end", psize);
         if (!utf8_whole(c.data + c.pos, psize))

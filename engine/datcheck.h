@@ -25,7 +25,7 @@ enum {
     DATCHECK_EMAGIC = -2,   // not a datafile
     DATCHECK_ECUT = -3,     // a field or an object runs past the end of its file or parent
     DATCHECK_ECOUNT = -4,   // an object count that does not match the list that follows
-    DATCHECK_ETYPE = -5,    // an invalid object type, or not the type the caller needs
+    DATCHECK_ETYPE = -5,    // an invalid object or property type, or not the type the caller needs
     DATCHECK_EBADOBJ = -6,  // an object whose contents do not fit its type, or are not accepted
     DATCHECK_EMISSING = -7, // fewer objects than needed, or no object of the wanted name
     DATCHECK_ETOOBIG = -8,  // a file over DATCHECK_MAX_BYTES, or nested too deep

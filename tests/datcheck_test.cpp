@@ -457,6 +457,11 @@ TEST(Datcheck, ObjectsByType)
         { "MIDI track past the end", datafile({ object(DAT_MIDI, midi(0x7FFFFFFF)) }), DATCHECK_EBADOBJ },
 
         { "object type FF FF FF FF", datafile({ object(-1, bytes_of(4, 0)) }), DATCHECK_ETYPE },
+        // The library's property list ends at this type: the text leaked and the name after it was lost.
+        { "property type FF FF FF FF", datafile({ [] { Bytes b = prop(-1, "x"); append(b, object(DAT_DATA, bytes_of(4, 0), "A")); return b; }() }),
+          DATCHECK_ETYPE },
+        { "property type FF FF FF FF without text", datafile({ [] { Bytes b = prop(-1, ""); append(b, object(DAT_DATA, bytes_of(4, 0), "A")); return b; }() }),
+          DATCHECK_ETYPE },
         { "root count one too many", datafile({ object(DAT_DATA, bytes_of(4, 0)) }, 2), DATCHECK_ECUT },
         { "root count huge", datafile({ object(DAT_DATA, bytes_of(4, 0)) }, 0x7FFFFFFF), DATCHECK_ECUT },
         { "root count one too few", datafile({ object(DAT_DATA, bytes_of(4, 0)), object(DAT_DATA, {}) }, 1), DATCHECK_ECOUNT },
