@@ -45,31 +45,14 @@ bool write_all(ssize_t (*write_fn)(int, const void *, size_t), int fd, const cha
     return true;
 }
 
-// Reads a whole file from its start; a missing file reads as empty.
-bool read_file(const char *path, std::string *out)
+void close_keeping_errno(int fd)
 {
-    out->clear();
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;
-    bool ok = true;
-    char chunk[4096];
-    for (;;) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        out->append(chunk, static_cast<size_t>(n));
-    }
     int saved = errno;
     close(fd);
     errno = saved;
-    return ok;
 }
 
+// Reads the whole file behind fd from its start.
 bool read_fd(int fd, std::string *out)
 {
     out->clear();
@@ -85,6 +68,18 @@ bool read_fd(int fd, std::string *out)
         out->append(chunk, static_cast<size_t>(n));
         at += n;
     }
+}
+
+// Reads a whole file; a missing file reads as empty.
+bool read_file(const char *path, std::string *out)
+{
+    out->clear();
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    bool ok = read_fd(fd, out);
+    close_keeping_errno(fd);
+    return ok;
 }
 
 std::string directory_of(const std::string &path)
@@ -150,6 +145,24 @@ void remove_stale_temporaries(const std::string &target)
 constexpr char END_SECTION[] = "safefile-end-check";
 constexpr char END_LINES[] = "[safefile-end-check]\nend = 1\n";
 
+// A memory file holding bytes, made the library's configuration file through
+// its name (the library reads and writes only named files). The caller
+// closes it; -1 when it cannot be made.
+int select_memory_config(const std::string &bytes)
+{
+    int fd = memfd_create("safefile", MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (!write_all(::write, fd, bytes.data(), bytes.size())) {
+        close_keeping_errno(fd);
+        return -1;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "/proc/self/fd/%i", fd);
+    set_config_file(name);
+    return fd;
+}
+
 // The library's writing of the memory file fd, selected by name, after one
 // more flush_config_file.
 bool flush_and_read(int fd, std::string *out)
@@ -169,36 +182,28 @@ bool render_config(const std::string &base, const SAFEFILE_CONFIG_VALUE *values,
         *out = base;
         return true;
     }
-    int fd = memfd_create("safefile", MFD_CLOEXEC);
+    int fd = select_memory_config(base);
     if (fd < 0)
         return false;
-    bool ok = write_all(::write, fd, base.data(), base.size());
+    for (size_t i = 0; i < count; i++)
+        set_config_string(values[i].section, values[i].name, values[i].value);
+    std::string checked;
+    bool ok = flush_and_read(fd, out);
     if (ok) {
-        char name[64];
-        std::snprintf(name, sizeof name, "/proc/self/fd/%i", fd);
-        set_config_file(name);
-        for (size_t i = 0; i < count; i++)
-            set_config_string(values[i].section, values[i].name, values[i].value);
-        std::string checked;
-        ok = flush_and_read(fd, out);
-        if (ok) {
-            set_config_string(END_SECTION, "end", "1");
-            ok = flush_and_read(fd, &checked);
-        }
-        if (ok) {
-            const std::string end = END_LINES;
-            ok = checked == *out + end || checked == *out + "\n" + end;
-            if (!ok)
-                errno = EIO;
-        }
-        // The library must not keep a name that a later file may take.
-        int kept = errno;
-        set_config_data("", 0);
-        errno = kept;
+        set_config_string(END_SECTION, "end", "1");
+        ok = flush_and_read(fd, &checked);
     }
-    int saved = errno;
-    close(fd);
-    errno = saved;
+    if (ok) {
+        const std::string end = END_LINES;
+        ok = checked == *out + end || checked == *out + "\n" + end;
+        if (!ok)
+            errno = EIO;
+    }
+    // The library must not keep a name that a later file may take.
+    int kept = errno;
+    set_config_data("", 0);
+    errno = kept;
+    close_keeping_errno(fd);
     return ok;
 }
 
@@ -234,18 +239,9 @@ void read_section(const char *section, const char ***names, CONFIG_SECTION *out)
 // theirs (read as data, bytes of 0x80 and above come out otherwise).
 bool read_config(const std::string &bytes, CONFIG_READING *out)
 {
-    int fd = memfd_create("safefile-read", MFD_CLOEXEC);
+    int fd = select_memory_config(bytes);
     if (fd < 0)
         return false;
-    if (!write_all(::write, fd, bytes.data(), bytes.size())) {
-        int saved = errno;
-        close(fd);
-        errno = saved;
-        return false;
-    }
-    char name[64];
-    std::snprintf(name, sizeof name, "/proc/self/fd/%i", fd);
-    set_config_file(name);
     out->assign(1, CONFIG_SECTION());
     const char **names = nullptr;
     const char **sections = nullptr;
