@@ -7,6 +7,7 @@
 #include "drs.h"
 #include "game.h"
 #include "gtime.h"
+#include "playfield.h"
 #include "ptrlist.h"
 
 EFFECT **Effect = nullptr;
@@ -18,8 +19,6 @@ static int installed = 0;
 static const int LIST_STEP = 16;
 static const int MAX_FREE_SLOTS = 32;
 static const int FULL = 1000;
-static const int PLAYFIELD_W = 640;
-static const int PLAYFIELD_H = 480;
 
 int effect_capacity() { return slots; }
 
@@ -97,16 +96,6 @@ int install_effects()
         installed = 1;
     }
     return 0;
-}
-
-// Marks a square at its place and shifted by the playfield size: right, left, down, up.
-static void mark_wrapped(int x, int y, int w, int h)
-{
-    DRS_add_rectangle(x, y, w, h);
-    DRS_add_rectangle(x + PLAYFIELD_W, y, w, h);
-    DRS_add_rectangle(x - PLAYFIELD_W, y, w, h);
-    DRS_add_rectangle(x, y + PLAYFIELD_H, w, h);
-    DRS_add_rectangle(x, y - PLAYFIELD_H, w, h);
 }
 
 // The channel reached at a progress: a straight blend from start to end.

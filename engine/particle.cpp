@@ -21,13 +21,7 @@ static const int LIST_STEP = 32;
 
 static void mark_last_place(const PARTICLE *p)
 {
-    const int w = p->render_bitmap->w;
-    const int h = p->render_bitmap->h;
-    DRS_add_rectangle(p->last_x, p->last_y, w, h);
-    DRS_add_rectangle(p->last_x + PLAYFIELD_W, p->last_y, w, h);
-    DRS_add_rectangle(p->last_x - PLAYFIELD_W, p->last_y, w, h);
-    DRS_add_rectangle(p->last_x, p->last_y + PLAYFIELD_H, w, h);
-    DRS_add_rectangle(p->last_x, p->last_y - PLAYFIELD_H, w, h);
+    mark_wrapped(p->last_x, p->last_y, p->render_bitmap->w, p->render_bitmap->h);
 }
 
 static void drop_render_bitmap(PARTICLE *p)

@@ -7,9 +7,7 @@
 
 #include <cstdint>
 
-// The playfield positions wrap around, and copies across its edges are drawn.
-const int PLAYFIELD_W = 640;
-const int PLAYFIELD_H = 480;
+#include "playfield.h"
 
 // a + b wrapped as two's complement. A spinning particle's angle grows without
 // bound; wrapping changes it by a whole number of turns (65536 units) instead
