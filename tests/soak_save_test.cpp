@@ -82,11 +82,11 @@ bool save_set(int k)
     return ok;
 }
 
-// The names in the current directory other than `keep`.
-std::vector<std::string> leftovers(const std::string &keep = "ruvo.cfg")
+// The names in dir other than `keep`.
+std::vector<std::string> leftovers(const std::string &dir = ".", const std::string &keep = "ruvo.cfg")
 {
     std::vector<std::string> names;
-    if (DIR *d = opendir(".")) {
+    if (DIR *d = opendir(dir.c_str())) {
         while (dirent *e = readdir(d)) {
             std::string n = e->d_name;
             if (n != "." && n != ".." && n != keep)
@@ -142,15 +142,7 @@ public:
     StaleTemporaries &operator=(const StaleTemporaries &) = delete;
     void check(int saves_completed)
     {
-        std::vector<std::string> now;
-        if (DIR *d = opendir(dir_.c_str())) {
-            while (dirent *e = readdir(d)) {
-                std::string n = e->d_name;
-                if (n != "." && n != ".." && n != target_)
-                    now.push_back(n);
-            }
-            closedir(d);
-        }
+        const std::vector<std::string> now = leftovers(dir_, target_);
         for (const std::string &name : aged_) {
             bool still = std::find(now.begin(), now.end(), name) != now.end();
             if (!still)
