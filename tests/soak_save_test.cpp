@@ -127,6 +127,26 @@ struct SaveCounter {
     }
 };
 
+// Forks a child that calls save_once(0), save_once(1), ... as fast as it can,
+// reporting each one that returns true on saves, and kills it (SIGKILL)
+// after delay_us microseconds.
+template <typename Fn>
+void kill_saving_child(const SaveCounter &saves, int delay_us, Fn save_once)
+{
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int k = 0;; k++)
+            if (save_once(k))
+                saves.saved();
+    }
+    usleep(static_cast<useconds_t>(delay_us));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
 // The temporary files killed saves left in dir, carried from one kill to the
 // next: each is aged past the minute a save leaves a temporary file alone,
 // so once the next child has completed a save it must be gone.
@@ -209,18 +229,7 @@ TEST(SaveUnderFire, EveryKilledSaveLeavesTheOldOrTheNewFileWhole)
     for (int kill_no = 0; kill_no < KILLS; kill_no++) {
         SCOPED_TRACE("kill " + std::to_string(kill_no));
         SaveCounter saves;
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int k = 0;; k ^= 1)
-                if (save_set(k))
-                    saves.saved();
-        }
-        usleep(static_cast<useconds_t>(delay_us(rng)));
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(kill_saving_child(saves, delay_us(rng), [](int k) { return save_set(k % 2); }));
 
         std::string now = ScopedTempDir::read("ruvo.cfg");
         int k = now == want.text[0] ? 0 : now == want.text[1] ? 1 : -1;
@@ -326,18 +335,7 @@ TEST_F(HighScoreSaves, EveryKilledEntryLeavesTheOldOrTheNewTableWhole)
         // Every round starts from an empty table: each entry then goes to the top.
         std::remove(HISCORE_FILE);
         SaveCounter saves;
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int k = 0;; k++)
-                if (enter_score(k) == 0)
-                    saves.saved();
-        }
-        usleep(static_cast<useconds_t>(delay_us(rng)));
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(kill_saving_child(saves, delay_us(rng), [](int k) { return enter_score(k) == 0; }));
 
         std::string now = ScopedTempDir::read(HISCORE_FILE);
         int n = history.find(now);
