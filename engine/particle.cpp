@@ -8,6 +8,7 @@
 #include "game.h"
 #include "gtime.h"
 #include "particle_private.h"
+#include "ptrlist.h"
 
 PARTICLE **Particle = nullptr;
 int NumParticles = 0;
@@ -42,32 +43,17 @@ static bool resize_list(int capacity)
     return true;
 }
 
-static bool add_particle_to_list(PARTICLE *p)
-{
-    if (particle_capacity - NumParticles <= 1 && !resize_list(particle_capacity + LIST_STEP))
-        return false;
-    Particle[NumParticles++] = p;
-    return true;
-}
-
 static void remove_particle_from_list(PARTICLE *p)
 {
-    for (int i = 0; i < NumParticles; i++) {
-        if (Particle[i] != p)
-            continue;
-        Particle[i] = Particle[--NumParticles];
-        Particle[NumParticles] = nullptr;
-        if (NumParticles == 0) {
-            std::free(Particle);
-            Particle = nullptr;
-            particle_capacity = 0;
-        } else if (particle_capacity - NumParticles > LIST_STEP) {
-            int smaller = particle_capacity - LIST_STEP;
-            if (smaller < LIST_STEP)
-                smaller = LIST_STEP;
-            resize_list(smaller);  // on failure the larger array stays in use
-        }
+    if (!ptrlist_remove(Particle, NumParticles, p))
         return;
+    if (NumParticles == 0) {
+        ptrlist_free(Particle, NumParticles, particle_capacity);
+    } else if (particle_capacity - NumParticles > LIST_STEP) {
+        int smaller = particle_capacity - LIST_STEP;
+        if (smaller < LIST_STEP)
+            smaller = LIST_STEP;
+        resize_list(smaller);  // on failure the larger array stays in use
     }
 }
 
@@ -78,7 +64,7 @@ PARTICLE *create_particle()
         return nullptr;
     p->alpha = 255;
     p->last_x = PARTICLE_NEVER_DRAWN;
-    add_particle_to_list(p);
+    ptrlist_append(Particle, NumParticles, particle_capacity, p, LIST_STEP, array_realloc);
     return p;
 }
 
@@ -109,9 +95,7 @@ void clear_particles()
 {
     while (NumParticles > 0)
         destroy_particle(Particle[0]);
-    std::free(Particle);
-    Particle = nullptr;
-    particle_capacity = 0;
+    ptrlist_free(Particle, NumParticles, particle_capacity);
 }
 
 int get_particle_capacity()

@@ -1,5 +1,5 @@
 // Unordered arrays of record pointers with a fixed growth step, as kept by the
-// ring effects, the star field and the warp rays. Engine-internal.
+// particles, the ring effects, the star field and the warp rays. Engine-internal.
 #ifndef RUVO_PTRLIST_H
 #define RUVO_PTRLIST_H
 
@@ -14,13 +14,15 @@ void *ptrlist_realloc(void *block, std::size_t size);
 typedef void *(*PTRLIST_REALLOC)(void *block, std::size_t size);
 void ptrlist_set_realloc(PTRLIST_REALLOC fn);
 
-// Appends item; when capacity - count <= 1 the array first grows by step slots.
-// Returns false, changing nothing, when that growth fails.
+// Appends item; when capacity - count <= 1 the array first grows by step slots
+// through grow (a list with a seam of its own passes it). Returns false,
+// changing nothing, when that growth fails.
 template <typename T>
-bool ptrlist_append(T **&list, int &count, int &capacity, T *item, int step)
+bool ptrlist_append(T **&list, int &count, int &capacity, T *item, int step,
+                    PTRLIST_REALLOC grow = ptrlist_realloc)
 {
     if (capacity - count <= 1) {
-        T **grown = static_cast<T **>(ptrlist_realloc(list, sizeof(T *) * (capacity + step)));
+        T **grown = static_cast<T **>(grow(list, sizeof(T *) * (capacity + step)));
         if (!grown)
             return false;
         list = grown;
