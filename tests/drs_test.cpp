@@ -64,6 +64,15 @@ protected:
         paints.clear();
     }
 
+    // Undoes start() so that a table of cases can start afresh for each row.
+    void stop()
+    {
+        DRS_exit();
+        DRS_set_seam(nullptr);
+        destroy_bitmap(scr);
+        scr = nullptr;
+    }
+
     void install_seam(int skip_paint)
     {
         DRS_SEAM seam = {scr, record, &paints, skip_paint};
@@ -220,10 +229,7 @@ TEST_F(DrsTest, RandomMarksPaintTheirUnionExactlyOnce)
         random_frames(size.w, size.h);
         if (HasFatalFailure())
             return;
-        DRS_exit();
-        DRS_set_seam(nullptr);
-        destroy_bitmap(scr);
-        scr = nullptr;
+        stop();
     }
 }
 
@@ -461,10 +467,7 @@ TEST_F(DrsTest, RandomFramesMatchTheReferences)
                 return;
             previous = marks;
         }
-        DRS_exit();
-        DRS_set_seam(nullptr);
-        destroy_bitmap(scr);
-        scr = nullptr;
+        stop();
     }
 }
 
@@ -515,10 +518,7 @@ TEST_F(DrsTest, MarksBecomeMergedSpans)
             EXPECT_EQ(ps[i].w, c.copies[i].w) << c.name << " span " << i;
             EXPECT_EQ(ps[i].h, c.copies[i].h) << c.name << " span " << i;
         }
-        DRS_exit();
-        DRS_set_seam(nullptr);
-        destroy_bitmap(scr);
-        scr = nullptr;
+        stop();
     }
 }
 
@@ -583,10 +583,7 @@ TEST_F(DrsTest, ScreenRowsOutOfOrderCutTheCopies)
 
         for (int y = 0; y < H; y++)
             scr->line[y] = rows[y];
-        DRS_exit();
-        DRS_set_seam(nullptr);
-        destroy_bitmap(scr);
-        scr = nullptr;
+        stop();
     }
 }
 
@@ -641,10 +638,7 @@ TEST_F(DrsTest, RepaintsLastFrameFromColourOrBitmap)
         paints.clear();
         DRS_update_screen();
         EXPECT_EQ(coverage(scr), in);
-        DRS_exit();
-        DRS_set_seam(nullptr);
-        destroy_bitmap(scr);
-        scr = nullptr;
+        stop();
     }
     destroy_bitmap(bg);
 }
@@ -743,10 +737,7 @@ TEST_F(DrsTest, BackgroundAndOffsetChangesForceFullRedrawOnlyWhenVisible)
         else
             DRS_set_background(c.pass_bitmap ? bg : nullptr, c.colour);
         EXPECT_EQ(is_full(frame({{1, 1, 2, 2}}), scr), c.full) << c.name;
-        DRS_exit();
-        DRS_set_seam(nullptr);
-        destroy_bitmap(scr);
-        scr = nullptr;
+        stop();
     }
     destroy_bitmap(bg);
 }
