@@ -23,6 +23,21 @@ struct Mark {
     int x, y, w, h;
 };
 
+int pick_in(std::mt19937 &rng, int lo, int hi)
+{
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+}
+
+// The marks that reach into a W x H screen: what the next frame repaints.
+std::vector<Mark> on_screen(const std::vector<Mark> &marks, int W, int H)
+{
+    std::vector<Mark> out;
+    for (const Mark &m : marks)
+        if (m.x < W && m.x + m.w > 0 && m.y < H && m.y + m.h > 0)
+            out.push_back(m);
+    return out;
+}
+
 const int WORK_PIXEL = 0x123456;
 const int SCREEN_PIXEL = 0x00ff00;
 
@@ -237,7 +252,7 @@ void DrsTest::random_frames(int W, int H)
 {
     start(W, H);
     std::mt19937 rng(20261221 + W);
-    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto pick = [&rng](int lo, int hi) { return pick_in(rng, lo, hi); };
     std::vector<Mark> previous;
     for (int round = 0; round < 300; round++) {
         std::vector<Mark> marks;
@@ -256,10 +271,7 @@ void DrsTest::random_frames(int W, int H)
         checked_frame(previous, marks, W, H, round);
         if (HasFatalFailure())
             return;
-        previous.clear();
-        for (const Mark &m : marks)
-            if (m.x < W && m.x + m.w > 0 && m.y < H && m.y + m.h > 0)
-                previous.push_back(m);
+        previous = on_screen(marks, W, H);
     }
 }
 
@@ -354,7 +366,7 @@ TEST_F(DrsTest, CopiesAreTheRowByRowPaints)
     const int W = 256, H = 160;
     start(W, H);
     std::mt19937 rng(4242);
-    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto pick = [&rng](int lo, int hi) { return pick_in(rng, lo, hi); };
     std::vector<Mark> previous;
     for (int round = 0; round < 300; round++) {
         std::vector<Mark> marks;
@@ -381,10 +393,7 @@ TEST_F(DrsTest, CopiesAreTheRowByRowPaints)
         expect_row_by_row(ps, both, W, H, round);
         if (HasFatalFailure())
             return;
-        previous.clear();
-        for (const Mark &m : marks)
-            if (m.x < W && m.x + m.w > 0 && m.y < H && m.y + m.h > 0)
-                previous.push_back(m);
+        previous = on_screen(marks, W, H);
     }
 }
 
@@ -396,11 +405,6 @@ struct FrameKind {
     int w, h;
     void (*marks)(std::mt19937 &rng, int W, int H, std::vector<Mark> &out);
 };
-
-int pick_in(std::mt19937 &rng, int lo, int hi)
-{
-    return std::uniform_int_distribution<int>(lo, hi)(rng);
-}
 
 // A mark and a second one near it: touching at a column or a row, one apart,
 // overlapping by a few pixels, identical, nested, or stacked on the same
