@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "anim.h"
 #include "asteroid.h"
 #include "data.h"
 #include "effect.h"
@@ -122,18 +121,14 @@ void destroy_ship(PLAYER *p, PARTICLE *s)
 // A power-up dropped by a splitting asteroid at (x, y), from the named bank.
 void drop(const char *bank, int type, float x, float y)
 {
-    PARTICLE *u = make_anim_particle(bank);
+    PARTICLE *u = new_powerup(bank);
     if (!u)
         return;
-    u->property |= PARTICLE_WRAP | PARTICLE_LIFE | PARTICLE_COLLIDE;
     set_particle_coord(u, x, y);
     int r1 = std::rand();
     int r2 = std::rand();
     set_particle_velocity(u, (float)(r2 % 40), (float)(r1 % 40));
-    set_particle_rotation_speed(u, std::rand() % ftofix(0.05) - ftofix(0.025));
-    set_particle_life(u, 1000);
-    set_particle_alpha(u, 255);
-    set_particle_type(u, type);
+    launch_powerup(u, type);
 }
 
 // Appends a to Game.asteroids; false (nothing changed) when the array can't grow.

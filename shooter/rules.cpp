@@ -15,6 +15,22 @@
 #include "rules.h"
 #include "star.h"
 
+PARTICLE *new_powerup(const char *bank)
+{
+    PARTICLE *u = make_anim_particle(bank);
+    if (u)
+        u->property |= PARTICLE_WRAP | PARTICLE_LIFE | PARTICLE_COLLIDE;
+    return u;
+}
+
+void launch_powerup(PARTICLE *u, int type)
+{
+    set_particle_rotation_speed(u, std::rand() % ftofix(0.05) - ftofix(0.025));
+    set_particle_life(u, 1000);
+    set_particle_alpha(u, 255);
+    set_particle_type(u, type);
+}
+
 namespace {
 
 RULES_PLAY_SAMPLE play_fn = nullptr;
@@ -79,20 +95,16 @@ void maybe_health()
 {
     if (std::rand() % 2000 > 2)
         return;
-    PARTICLE *u = make_anim_particle("Health");
+    PARTICLE *u = new_powerup("Health");
     if (!u)
         return;
-    u->property |= PARTICLE_WRAP | PARTICLE_LIFE | PARTICLE_COLLIDE;
     int r1 = std::rand();
     int r2 = std::rand();
     set_particle_coord(u, (float)(r2 % 640), (float)(r1 % 480));
     int r3 = std::rand();
     int r4 = std::rand();
     set_particle_velocity(u, (float)(r4 % 20), (float)(r3 % 20));
-    set_particle_rotation_speed(u, std::rand() % ftofix(0.05) - ftofix(0.025));
-    set_particle_life(u, 1000);
-    set_particle_alpha(u, 255);
-    set_particle_type(u, PTYPE_HEALTH);
+    launch_powerup(u, PTYPE_HEALTH);
 }
 
 // The roles one pair fills. An asteroid or ship particle that no record

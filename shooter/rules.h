@@ -53,4 +53,11 @@ void set_rules_sound(RULES_PLAY_SAMPLE play, RULES_ADJUST_SAMPLE adjust);
 // Internal to the rules: play_sample through the seam, ignoring NULL samples.
 int rules_play_sample(const SAMPLE *spl, int vol, int pan, int freq, int loop);
 
+// Internal to the rules: a power-up is made in two steps around its placing.
+// new_powerup makes a wrapping, collidable, mortal particle from the named
+// bank (NULL when it can't); launch_powerup then gives it the spin, lifetime,
+// full opacity and type every power-up shares.
+PARTICLE *new_powerup(const char *bank);
+void launch_powerup(PARTICLE *u, int type);
+
 #endif
