@@ -6,6 +6,8 @@
 // against the bytes that really follow.
 #include "datcheck.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -520,6 +522,19 @@ static int unpack_file(const char *filename, std::vector<unsigned char> &out)
     return r;
 }
 
+// Whether filename names a normal file, as the library's exists() tells,
+// but taken as it stands: exists() reads the name as a wildcard pattern, and
+// one holding a run of '*' (a damaged file can name anything) takes it
+// minutes to match. Names starting with a dot are the library's hidden files.
+static bool is_plain_file(const char *filename)
+{
+    struct stat st;
+    if (stat(filename, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const char *base = std::strrchr(filename, '/');
+    return (base ? base[1] : filename[0]) != '.';
+}
+
 // Reads the stream the library's loader would see: the packfile layer strips
 // the magic and unpacks a packed file.
 static int read_stream(const char *filename, std::vector<unsigned char> &out)
@@ -531,7 +546,7 @@ static int read_stream(const char *filename, std::vector<unsigned char> &out)
         return r;
     PACKFILE *f = pack_fopen(filename, F_READ_PACKED);
     if (!f) {
-        if (exists(filename))
+        if (is_plain_file(filename))
             return fail(DATCHECK_EMAGIC, none, "%.100s is not a datafile", filename);
         return fail(DATCHECK_ENOFILE, none, "cannot open %.100s", filename);
     }

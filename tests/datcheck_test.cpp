@@ -676,6 +676,11 @@ TEST_F(DatcheckDatTool, AcceptsWhatTheToolWrites)
     EXPECT_EQ(datcheck_buffer(raw.data(), (long)raw.size(), order, 8, nullptr, 0), DATCHECK_OK)
         << datcheck_reason();
     EXPECT_EQ(datcheck_file((scratch_dir() + "/missing.dat").c_str(), nullptr, 0), DATCHECK_ENOFILE);
+    // A name is a name, not a pattern: "pi*.bmp" is missing even beside pic.bmp,
+    // and a run of '*' is answered at once.
+    EXPECT_EQ(datcheck_file((scratch_dir() + "/pi*.bmp").c_str(), nullptr, 0), DATCHECK_ENOFILE);
+    EXPECT_EQ(datcheck_file((scratch_dir() + "/" + std::string(60, '*') + "w.dat").c_str(), nullptr, 0),
+              DATCHECK_ENOFILE);
     EXPECT_EQ(datcheck_file((scratch_dir() + "/pic.bmp").c_str(), nullptr, 0), DATCHECK_EMAGIC);
     // A packed file cut short unpacks to a shorter stream, which the walk refuses.
     Bytes cut = read_file(packed);
