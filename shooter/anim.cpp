@@ -1,6 +1,8 @@
 // Animation banks: the registry, the bank datafiles and the ANIM text.
 #include "anim.h"
 
+#include <cfloat>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -85,8 +87,8 @@ static void apply_anim_line(ANIM *a, const char *line)
         int i = 0;
         float f = 0;
         char word[256];
-        bool ok = AnimKeys[k].kind == 'i'   ? parse_setting_int(v, &i, nullptr)
-                  : AnimKeys[k].kind == 'f' ? parse_setting_float(v, &f, nullptr)
+        bool ok = AnimKeys[k].kind == 'i'   ? parse_setting_int(v, {INT_MIN, INT_MAX}, &i, nullptr)
+                  : AnimKeys[k].kind == 'f' ? parse_setting_float(v, {-FLT_MAX, FLT_MAX}, &f, nullptr)
                                             : parse_setting_word(v, word, sizeof(word));
         if (!ok)
             continue;

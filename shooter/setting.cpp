@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,34 +39,33 @@ static const char *skip_blanks(const char *s)
     return s;
 }
 
-bool parse_setting_int(const char *s, int *out, const char **end)
+bool parse_setting_int(const char *s, SETTING_RANGE range, int *out, const char **end)
 {
     s = skip_blanks(s);
     char *stop;
     errno = 0;
+    // Beyond a long long, strtoll gives its limit: still outside every range.
     long long v = std::strtoll(s, &stop, 0);
     if (stop == s)
         return false;
-    if (v > INT_MAX)
-        v = INT_MAX;
-    if (v < INT_MIN)
-        v = INT_MIN;
-    *out = static_cast<int>(v);
+    const long long lo = static_cast<long long>(range.lo), hi = static_cast<long long>(range.hi);
+    *out = static_cast<int>(v < lo ? lo : (v > hi ? hi : v));
     if (end)
         *end = stop;
     return true;
 }
 
-bool parse_setting_float(const char *s, float *out, const char **end)
+bool parse_setting_float(const char *s, SETTING_RANGE range, float *out, const char **end)
 {
     s = skip_blanks(s);
     char *stop;
+    // Too large a number reads as infinity, which the range brings back.
     float v = std::strtof(s, &stop);
     // "nan" reads as a number, but no setting means anything by it, and the
     // library's float-to-fixed conversion of NaN is undefined.
     if (stop == s || std::isnan(v))
         return false;
-    *out = v;
+    *out = v < range.lo ? static_cast<float>(range.lo) : (v > range.hi ? static_cast<float>(range.hi) : v);
     if (end)
         *end = stop;
     return true;

@@ -21,11 +21,18 @@ char *read_setting_line(PACKFILE *f, char *buf);
 // with it exactly; NULL otherwise.
 const char *setting_value(const char *line, const char *key);
 
-// Each skips blanks first, then converts what follows; false (out unchanged)
-// when no value is there. *end (when not NULL) gets the first character after
-// the value. Integers take an optional sign and 0x (hex) or leading 0 (octal).
-bool parse_setting_int(const char *s, int *out, const char **end);
-bool parse_setting_float(const char *s, float *out, const char **end);
+// The range a number is clamped into as it is read: whatever the text holds, a
+// stored value lies in [lo, hi], so it is finite and fits its field.
+struct SETTING_RANGE {
+    double lo, hi;
+};
+
+// Each skips blanks first, then converts what follows and clamps it into the
+// range; false (out unchanged) when no value is there. *end (when not NULL)
+// gets the first character after the value. Integers take an optional sign and
+// 0x (hex) or leading 0 (octal); the range of an integer lies within an int's.
+bool parse_setting_int(const char *s, SETTING_RANGE range, int *out, const char **end);
+bool parse_setting_float(const char *s, SETTING_RANGE range, float *out, const char **end);
 // The next run of non-blank characters, cut to size - 1 characters.
 bool parse_setting_word(const char *s, char *out, std::size_t size);
 

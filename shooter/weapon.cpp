@@ -1,7 +1,10 @@
 // Weapons: the weapon-file reader, freeing, firing and the slot accessors.
 #include "weapon.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -172,23 +175,124 @@ static void set_images(CANNON *c, const char *list)
     });
 }
 
-// A new array of n empty entries, replacing any earlier one. A count no line
-// could fill is refused like an array that cannot be allocated.
+// A new array of n empty entries, replacing any earlier one; none for n 0.
 static void set_num_images(CANNON *c, int n)
 {
     free_images(c);
-    if (n <= 0 || n > MAX_CANNON_IMAGES)
+    if (n <= 0)
         return;
     c->images = static_cast<BITMAP **>(std::calloc(static_cast<std::size_t>(n), sizeof(BITMAP *)));
     c->num_images = c->images ? n : 0;
 }
 
-static void add_properties(CANNON *c, const char *list)
+static void add_properties(int *properties, const char *list)
 {
-    for_each_word(list, [c](int, const char *word) {
+    for_each_word(list, [properties](int, const char *word) {
         if (std::strcmp(word, "ALPHA") == 0)
-            c->properties |= CANNON_ALPHA;
+            *properties |= CANNON_ALPHA;
     });
+}
+
+static void set_sound(SAMPLE **sound, const char *name)
+{
+    if (*sound)
+        destroy_sample(*sound);
+    *sound = load_sound(name);
+}
+
+// How a setting's value is read and stored.
+enum SETTING_KIND {
+    KIND_INT,          // "%i" into an int
+    KIND_FIXED,        // "%f" into a fixed
+    KIND_PAIR,         // "%f %f" into two floats; a missing second number leaves its field
+    KIND_IMAGE_COUNT,  // "%i": a new array of that many empty images; none outside the range
+    KIND_IMAGES,       // image names, into the entries of the image array
+    KIND_SOUND,        // a sound name
+    KIND_PROPERTIES,   // property words, ORed into the bits
+};
+
+// The record a setting applies to.
+enum SETTING_RECORD {
+    TO_WEAPON,   // the weapon, also after a "[Cannon]"
+    TO_CANNON,   // the current cannon; ignored while there is none
+    TO_CURRENT,  // the current cannon, or the weapon while no cannon is current
+};
+
+struct WEAPON_SETTING {
+    const char *key;        // the name with its '='
+    SETTING_RECORD record;
+    std::size_t field;      // offset of the field in its record
+    std::size_t field2;     // offset of a pair's second field
+    SETTING_KIND kind;
+    SETTING_RANGE range;    // numbers are clamped into it as they are read
+};
+
+// A setting that applies to either record names the same fields in both.
+static_assert(offsetof(WEAPON, coord_x) == offsetof(CANNON, coord_x) &&
+                  offsetof(WEAPON, coord_y) == offsetof(CANNON, coord_y),
+              "Coord names the same fields in a weapon and a cannon");
+
+constexpr SETTING_RANGE ANY_INT = {INT_MIN, INT_MAX};
+constexpr SETTING_RANGE ANY_FLOAT = {-FLT_MAX, FLT_MAX};
+constexpr SETTING_RANGE NO_RANGE = {0, 0};
+
+// Every setting of a weapon file. No name with its '=' begins another, so the
+// order never changes which row takes a line.
+static const WEAPON_SETTING WeaponSettings[] = {
+    {"Coord=", TO_CURRENT, offsetof(CANNON, coord_x), offsetof(CANNON, coord_y), KIND_PAIR, ANY_FLOAT},
+    {"Velocity=", TO_CANNON, offsetof(CANNON, velocity_x), offsetof(CANNON, velocity_y), KIND_PAIR, ANY_FLOAT},
+    {"Alpha=", TO_CANNON, offsetof(CANNON, alpha), 0, KIND_INT, ANY_INT},
+    {"AlphaSpeed=", TO_CANNON, offsetof(CANNON, alpha_speed), 0, KIND_INT, ANY_INT},
+    {"ShotDelay=", TO_WEAPON, offsetof(WEAPON, shot_delay), 0, KIND_INT, ANY_INT},
+    {"Life=", TO_CANNON, offsetof(CANNON, life), 0, KIND_INT, ANY_INT},
+    {"Ammo=", TO_WEAPON, offsetof(WEAPON, ammo), 0, KIND_INT, ANY_INT},
+    {"Power=", TO_CANNON, offsetof(CANNON, power), 0, KIND_FIXED, ANY_FLOAT},
+    // A count no line of names could fill is refused like an array that
+    // cannot be allocated.
+    {"NumImages=", TO_CANNON, offsetof(CANNON, num_images), 0, KIND_IMAGE_COUNT, {1, MAX_CANNON_IMAGES}},
+    {"Images=", TO_CANNON, offsetof(CANNON, images), 0, KIND_IMAGES, NO_RANGE},
+    {"Sound=", TO_WEAPON, offsetof(WEAPON, sound), 0, KIND_SOUND, NO_RANGE},
+    {"Properties=", TO_CANNON, offsetof(CANNON, properties), 0, KIND_PROPERTIES, NO_RANGE},
+};
+
+// Reads the value v of setting s into record (a WEAPON or a CANNON, as the
+// setting's record says). A value that does not convert changes nothing.
+static void apply_value(const WEAPON_SETTING &s, void *record, const char *v)
+{
+    char *base = static_cast<char *>(record);
+    void *field = base + s.field;
+    int i;
+    float f;
+    switch (s.kind) {
+    case KIND_INT:
+        if (parse_setting_int(v, s.range, &i, nullptr))
+            *static_cast<int *>(field) = i;
+        break;
+    case KIND_FIXED:
+        if (parse_setting_float(v, s.range, &f, nullptr))
+            *static_cast<fixed *>(field) = ftofix(f);
+        break;
+    case KIND_PAIR:
+        if (parse_setting_float(v, s.range, static_cast<float *>(field), &v))
+            parse_setting_float(v, s.range, reinterpret_cast<float *>(base + s.field2), nullptr);
+        break;
+    case KIND_IMAGE_COUNT:
+        if (parse_setting_int(v, ANY_INT, &i, nullptr))
+            set_num_images(static_cast<CANNON *>(record), i >= s.range.lo && i <= s.range.hi ? i : 0);
+        break;
+    case KIND_IMAGES:
+        if (*v)
+            set_images(static_cast<CANNON *>(record), v);
+        break;
+    case KIND_SOUND:
+        if (*v)
+            set_sound(static_cast<SAMPLE **>(field), v);
+        break;
+    case KIND_PROPERTIES:
+        if (*v)
+            add_properties(static_cast<int *>(field), v);
+        break;
+    }
 }
 
 // The reader's state: the weapon being read and its current cannon.
@@ -209,61 +313,20 @@ static void drop_cannon(READER *r)
     r->orphan = false;
 }
 
-// "x y": the first number is needed, the second is optional (kept when missing).
-static bool read_pair(const char *v, float *x, float *y)
-{
-    if (!parse_setting_float(v, x, &v))
-        return false;
-    parse_setting_float(v, y, nullptr);
-    return true;
-}
-
-// Applies one setting line. No setting name with its '=' begins another, so
-// the first name that starts the line is the only one that can take it. A
+// Applies one setting line through the first row whose name starts it. A
 // setting given twice keeps its last value.
-static void apply_setting(WEAPON *w, CANNON *c, const char *line)
+static void apply_setting(READER *r, const char *line)
 {
-    const char *v;
-    int i;
-    float f;
-    if ((v = setting_value(line, "Coord="))) {
-        read_pair(v, c ? &c->coord_x : &w->coord_x, c ? &c->coord_y : &w->coord_y);
-    } else if ((v = setting_value(line, "Velocity="))) {
-        if (c)
-            read_pair(v, &c->velocity_x, &c->velocity_y);
-    } else if ((v = setting_value(line, "Alpha="))) {
-        if (c && parse_setting_int(v, &i, nullptr))
-            c->alpha = i;
-    } else if ((v = setting_value(line, "AlphaSpeed="))) {
-        if (c && parse_setting_int(v, &i, nullptr))
-            c->alpha_speed = i;
-    } else if ((v = setting_value(line, "ShotDelay="))) {
-        if (parse_setting_int(v, &i, nullptr))
-            w->shot_delay = i;
-    } else if ((v = setting_value(line, "Life="))) {
-        if (c && parse_setting_int(v, &i, nullptr))
-            c->life = i;
-    } else if ((v = setting_value(line, "Ammo="))) {
-        if (parse_setting_int(v, &i, nullptr))
-            w->ammo = i;
-    } else if ((v = setting_value(line, "Power="))) {
-        if (c && parse_setting_float(v, &f, nullptr))
-            c->power = ftofix(f);
-    } else if ((v = setting_value(line, "NumImages="))) {
-        if (c && parse_setting_int(v, &i, nullptr))
-            set_num_images(c, i);
-    } else if ((v = setting_value(line, "Images="))) {
-        if (c && *v)
-            set_images(c, v);
-    } else if ((v = setting_value(line, "Sound="))) {
-        if (*v) {
-            if (w->sound)
-                destroy_sample(w->sound);
-            w->sound = load_sound(v);
-        }
-    } else if ((v = setting_value(line, "Properties="))) {
-        if (c && *v)
-            add_properties(c, v);
+    for (const WEAPON_SETTING &s : WeaponSettings) {
+        const char *v = setting_value(line, s.key);
+        if (!v)
+            continue;
+        void *record = s.record == TO_WEAPON                    ? static_cast<void *>(r->weapon)
+                       : r->cannon || s.record == TO_CANNON ? static_cast<void *>(r->cannon)
+                                                                : static_cast<void *>(r->weapon);
+        if (record)
+            apply_value(s, record, v);
+        return;
     }
 }
 
@@ -287,7 +350,7 @@ static void read_weapon_line(READER *r, const char *line)
         r->orphan = r->cannon && r->weapon->num_cannons == before;
         return;
     }
-    apply_setting(r->weapon, r->cannon, line);
+    apply_setting(r, line);
 }
 
 WEAPON *load_weapon(const char *file)

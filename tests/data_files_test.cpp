@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "datcheck.h"
+#include "weapon.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -466,174 +468,94 @@ TEST(DataFiles, DigitFontFitsTheLayouts)
 
 namespace {
 
-struct Cannon {
-    float coord_x = 0, coord_y = 0, vx = 0, vy = 0;
-    int life = 0, alpha = 0, alpha_speed = 0, num_images = 0;
-    float power = 0;
-    bool additive = false;
-    std::vector<std::string> images;
+// The game's five weapons, read by the game's own reader from the programs'
+// directory (the names inside the files are relative to it), in 32-bit colour.
+class GameWeapons {
+public:
+    GameWeapons() : old_dir_(std::filesystem::current_path()), old_depth_(get_color_depth())
+    {
+        std::filesystem::current_path(Bin);
+        set_color_depth(32);
+        set_color_conversion(COLORCONV_TOTAL);
+        for (const char *name : Files)
+            weapons_.push_back(load_weapon((std::string("data/") + name).c_str()));
+    }
+    ~GameWeapons()
+    {
+        for (WEAPON *w : weapons_)
+            destroy_weapon(w);
+        set_color_depth(old_depth_);
+        std::filesystem::current_path(old_dir_);
+    }
+    GameWeapons(const GameWeapons &) = delete;
+    GameWeapons &operator=(const GameWeapons &) = delete;
+    const WEAPON *operator[](size_t i) const { return weapons_[i]; }
+
+    static constexpr const char *Files[] = {"normalgun.wpn", "rapidfire.wpn", "laser.wpn", "laser2.wpn",
+                                            "laser3.wpn"};
+
+private:
+    std::filesystem::path old_dir_;
+    int old_depth_;
+    std::vector<WEAPON *> weapons_;
 };
 
-struct Weapon {
-    bool found = false;
-    int shot_delay = 0, ammo = 0;
-    std::string sound;
-    std::vector<Cannon> cannons;
-};
-
-std::vector<std::string> split_names(const std::string &v)
-{
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : v) {
-        if (c == ' ' || c == '\t' || c == ';') {
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    out.push_back(cur);
-    return out;
-}
-
-// Reads a weapon file through the library's packed-file reader, line by line,
-// with the game's rules for sections and settings.
-Weapon read_weapon(const std::string &path)
-{
-    Weapon w;
-    PACKFILE *f = pack_fopen(path.c_str(), "rp");
-    if (!f)
-        f = pack_fopen(path.c_str(), "r");
-    if (!f)
-        return w;
-    char line[512];
-    Cannon *cannon = nullptr;
-    while (pack_fgets(line, sizeof line, f)) {
-        const std::string s = line;
-        auto value = [&](const char *key) -> const char * {
-            const size_t n = std::strlen(key);
-            return s.compare(0, n, key) == 0 ? line + n : nullptr;
-        };
-        if (s == "[Weapon]") {
-            w = Weapon{};
-            w.found = true;
-            cannon = nullptr;
-        } else if (!w.found || s.empty() || s[0] == '#') {
-            continue;
-        } else if (s == "[Cannon]") {
-            w.cannons.emplace_back();
-            cannon = &w.cannons.back();
-        } else if (const char *v = value("Coord=")) {
-            float x, y;
-            if (std::sscanf(v, "%f %f", &x, &y) == 2) {
-                if (cannon) {
-                    cannon->coord_x = x;
-                    cannon->coord_y = y;
-                }
-            }
-        } else if (const char *v = value("ShotDelay=")) {
-            std::sscanf(v, "%i", &w.shot_delay);
-        } else if (const char *v = value("Ammo=")) {
-            std::sscanf(v, "%i", &w.ammo);
-        } else if (const char *v = value("Sound=")) {
-            w.sound = v;
-        } else if (!cannon) {
-            continue;
-        } else if (const char *v = value("Velocity=")) {
-            std::sscanf(v, "%f %f", &cannon->vx, &cannon->vy);
-        } else if (const char *v = value("AlphaSpeed=")) {
-            std::sscanf(v, "%i", &cannon->alpha_speed);
-        } else if (const char *v = value("Alpha=")) {
-            std::sscanf(v, "%i", &cannon->alpha);
-        } else if (const char *v = value("Life=")) {
-            std::sscanf(v, "%i", &cannon->life);
-        } else if (const char *v = value("Power=")) {
-            std::sscanf(v, "%f", &cannon->power);
-        } else if (const char *v = value("NumImages=")) {
-            std::sscanf(v, "%i", &cannon->num_images);
-        } else if (const char *v = value("Images=")) {
-            cannon->images = split_names(v);
-        } else if (const char *v = value("Properties=")) {
-            for (const std::string &word : split_names(v))
-                cannon->additive |= word == "ALPHA";
-        }
-    }
-    pack_fclose(f);
-    return w;
-}
-
-// Loads "datafile#object" the way the weapon loader does, relative to the
-// programs' directory; the object's type, or 0 when it is missing.
-int object_type(const std::string &ref)
-{
-    const size_t hash = ref.find('#');
-    if (hash == std::string::npos)
-        return 0;
-    const std::string file = Bin + "/" + ref.substr(0, hash), name = ref.substr(hash + 1);
-    if (datcheck_object(file.c_str(), name.c_str(), DATCHECK_ANY) != DATCHECK_OK)
-        return 0;
-    DATAFILE *o = load_datafile_object(file.c_str(), name.c_str());
-    if (!o)
-        return 0;
-    const int t = o->type;
-    unload_datafile_object(o);
-    return t;
-}
-
-float total_power(const Weapon &w)
+float total_power(const WEAPON *w)
 {
     float p = 0;
-    for (const Cannon &c : w.cannons)
-        p += c.power;
+    for (int i = 0; i < w->num_cannons; i++)
+        p += float(fixtof(w->cannons[i]->power));
     return p;
+}
+
+bool additive(const CANNON *c)
+{
+    return (c->properties & CANNON_ALPHA) != 0;
 }
 
 }  // namespace
 
 TEST(DataFiles, WeaponFilesFormTheLadder)
 {
-    const char *const files[] = {"normalgun.wpn", "rapidfire.wpn", "laser.wpn", "laser2.wpn", "laser3.wpn"};
-    std::vector<Weapon> w;
-    for (const char *name : files) {
-        SCOPED_TRACE(name);
-        w.push_back(read_weapon(Bin + "/data/" + name));
-        const Weapon &x = w.back();
-        ASSERT_TRUE(x.found);
-        ASSERT_FALSE(x.cannons.empty());
-        EXPECT_GT(x.shot_delay, 0);
-        EXPECT_EQ(object_type(x.sound), DAT_SAMPLE) << x.sound;
-        for (const Cannon &c : x.cannons) {
-            EXPECT_EQ(c.num_images, 1);
-            ASSERT_EQ(c.images.size(), 1u);
-            EXPECT_EQ(object_type(c.images[0]), DAT_BITMAP) << c.images[0];
+    const GameWeapons w;
+    for (size_t k = 0; k < 5; k++) {
+        SCOPED_TRACE(GameWeapons::Files[k]);
+        const WEAPON *x = w[k];
+        ASSERT_NE(x, nullptr);
+        ASSERT_GT(x->num_cannons, 0);
+        EXPECT_GT(x->shot_delay, 0);
+        EXPECT_NE(x->sound, nullptr) << "the sound names a sample of the weapons' datafile";
+        for (int i = 0; i < x->num_cannons; i++) {
+            const CANNON *c = x->cannons[i];
+            ASSERT_EQ(c->num_images, 1);
+            EXPECT_NE(c->images[0], nullptr) << "the image names a bitmap of the weapons' datafile";
             // Forward from the front half of the ship, for a good part of the screen.
-            EXPECT_GT(c.vy, 0);
-            EXPECT_GT(c.coord_y, 0);
-            const float range = std::hypot(c.vx, c.vy) * float(c.life) / 100;
+            EXPECT_GT(c->velocity_y, 0);
+            EXPECT_GT(x->coord_y + c->coord_y, 0);
+            const float range = std::hypot(c->velocity_x, c->velocity_y) * float(c->life) / 100;
             EXPECT_GT(range, 250);
             EXPECT_LT(range, 700);
-            EXPECT_GE(c.power, 1.0f) << "one hit finishes any split piece";
-            if (c.additive) {
-                EXPECT_GT(c.alpha, 0);
+            EXPECT_GE(c->power, itofix(1)) << "one hit finishes any split piece";
+            if (additive(c)) {
+                EXPECT_GT(c->alpha, 0);
             }
         }
     }
-    const Weapon &normal = w[0], &rapid = w[1];
-    EXPECT_LT(normal.ammo, 0) << "the normal gun never runs dry";
-    EXPECT_EQ(normal.cannons.size(), 1u);
-    EXPECT_FALSE(normal.cannons[0].additive);
-    EXPECT_GT(rapid.ammo, 0) << "rapid fire has limited ammunition";
-    EXPECT_LT(rapid.shot_delay, normal.shot_delay);
+    const WEAPON *normal = w[0], *rapid = w[1];
+    EXPECT_LT(normal->ammo, 0) << "the normal gun never runs dry";
+    EXPECT_EQ(normal->num_cannons, 1);
+    EXPECT_FALSE(additive(normal->cannons[0]));
+    EXPECT_GT(rapid->ammo, 0) << "rapid fire has limited ammunition";
+    EXPECT_LT(rapid->shot_delay, normal->shot_delay);
     for (size_t level = 0; level < 3; level++) {
-        const Weapon &laser = w[2 + level];
-        SCOPED_TRACE(files[2 + level]);
-        EXPECT_EQ(laser.cannons.size(), level + 1);
-        for (const Cannon &c : laser.cannons)
-            EXPECT_TRUE(c.additive);
+        const WEAPON *laser = w[2 + level];
+        SCOPED_TRACE(GameWeapons::Files[2 + level]);
+        EXPECT_EQ(laser->num_cannons, int(level + 1));
+        for (int i = 0; i < laser->num_cannons; i++)
+            EXPECT_TRUE(additive(laser->cannons[i]));
         if (level > 0) {
             EXPECT_GT(total_power(laser), total_power(w[1 + level]));
-            EXPECT_GE(laser.cannons[0].power, w[1 + level].cannons[0].power);
+            EXPECT_GE(laser->cannons[0]->power, w[1 + level]->cannons[0]->power);
         }
     }
     EXPECT_GT(total_power(w[2]), total_power(normal));
