@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "alloc.h"
 #include "data.h"
 #include "drs.h"
 #include "game.h"
@@ -49,7 +50,7 @@ static void unlink_effect(EFFECT *effect)
     if (NumEffects == 0) {
         ptrlist_free(Effect, NumEffects, slots);
     } else if (slots - NumEffects > MAX_FREE_SLOTS) {
-        EFFECT **shrunk = static_cast<EFFECT **>(ptrlist_realloc(Effect, sizeof(EFFECT *) * NumEffects));
+        EFFECT **shrunk = static_cast<EFFECT **>(ALLOC_Realloc(Effect, sizeof(EFFECT *) * NumEffects));
         if (shrunk) {
             Effect = shrunk;
             slots = NumEffects;

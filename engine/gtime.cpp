@@ -5,12 +5,13 @@
 
 #include <cstdlib>
 
+#include "alloc.h"
+
 std::atomic<int> GameTime{0};
 
 static std::atomic<int> frozen{0};
 static GTIME_FUNCTION *table = nullptr;
 static int count = 0;
-static GTIME_REALLOC table_realloc = std::realloc;
 static bool installed = false;
 static bool exit_registered = false;
 
@@ -66,7 +67,7 @@ static bool resize_table(int n)
         table = nullptr;
         return true;
     }
-    void *block = table_realloc(table, sizeof(GTIME_FUNCTION) * static_cast<std::size_t>(n));
+    void *block = ALLOC_Realloc(table, sizeof(GTIME_FUNCTION) * static_cast<std::size_t>(n));
     if (!block)
         return false;
     table = static_cast<GTIME_FUNCTION *>(block);
@@ -171,7 +172,3 @@ int GTIME_IsFrozen()
     return frozen.load() ? -1 : 0;
 }
 
-void GTIME_SetRealloc(GTIME_REALLOC fn)
-{
-    table_realloc = fn ? fn : std::realloc;
-}

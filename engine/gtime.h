@@ -11,7 +11,6 @@
 #define RUVO_GTIME_H
 
 #include <atomic>
-#include <cstddef>
 
 // A periodic task: called with its user data; non-zero ends its catch-up runs
 // for this poll and makes the poll look at the same table slot again (a task
@@ -57,10 +56,5 @@ int GTIME_Poll();
 int GTIME_FreezeTimer();    // GameTime stops; 0
 int GTIME_UnFreezeTimer();  // GameTime counts again; 0
 int GTIME_IsFrozen();       // -1 while frozen, else 0
-
-// Test seam: the allocator of the task table, called as realloc(block, size)
-// with size > 0 (an empty table is freed with free). NULL restores realloc.
-typedef void *(*GTIME_REALLOC)(void *block, std::size_t size);
-void GTIME_SetRealloc(GTIME_REALLOC fn);
 
 #endif

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "alloc.h"
 #include "drs.h"
 #include "game.h"
 #include "gtime.h"
@@ -15,7 +16,6 @@ int NumParticles = 0;
 
 static int particle_capacity = 0;  // entries allocated for Particle
 static bool particle_installed = false;
-static PARTICLE_REALLOC array_realloc = std::realloc;  // the list's and the frames' arrays
 
 // The list's array changes size only in steps of this many entries.
 static const int LIST_STEP = 32;
@@ -35,7 +35,7 @@ static void drop_render_bitmap(PARTICLE *p)
 
 static bool resize_list(int capacity)
 {
-    void *grown = array_realloc(Particle, sizeof(PARTICLE *) * static_cast<size_t>(capacity));
+    void *grown = ALLOC_Realloc(Particle, sizeof(PARTICLE *) * static_cast<size_t>(capacity));
     if (!grown)
         return false;
     Particle = static_cast<PARTICLE **>(grown);
@@ -64,7 +64,7 @@ PARTICLE *create_particle()
         return nullptr;
     p->alpha = 255;
     p->last_x = PARTICLE_NEVER_DRAWN;
-    ptrlist_append(Particle, NumParticles, particle_capacity, p, LIST_STEP, array_realloc);
+    ptrlist_append(Particle, NumParticles, particle_capacity, p, LIST_STEP);
     return p;
 }
 
@@ -101,11 +101,6 @@ void clear_particles()
 int get_particle_capacity()
 {
     return particle_capacity;
-}
-
-void set_particle_realloc(PARTICLE_REALLOC fn)
-{
-    array_realloc = fn ? fn : std::realloc;
 }
 
 int install_particle()
@@ -177,7 +172,7 @@ void add_particle_bitmap(PARTICLE *p, BITMAP *b)
         if (!first || !b || b->w != first->w || b->h != first->h)
             return;
     }
-    void *grown = array_realloc(p->bitmaps, sizeof(BITMAP *) * static_cast<size_t>(p->num_bitmaps + 1));
+    void *grown = ALLOC_Realloc(p->bitmaps, sizeof(BITMAP *) * static_cast<size_t>(p->num_bitmaps + 1));
     if (!grown)
         return;
     p->bitmaps = static_cast<BITMAP **>(grown);

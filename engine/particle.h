@@ -15,8 +15,6 @@
 
 #include <allegro.h>
 
-#include <cstddef>
-
 // Property flags, bits of PARTICLE::property.
 constexpr int PARTICLE_WRAP = 0x01;      // wraps into the playfield; drawn and marked across the edges
 constexpr int PARTICLE_LIFE = 0x02;      // life counts down per tick; destroyed at 0 or less
@@ -98,10 +96,6 @@ int install_particle();          // registers move_particles (10 ms) on the firs
 int move_particles(int user_data);  // the 10 ms task; idle while GamePaused; returns 0
 // Entries the list's array has room for (0 when it is freed); for tests and diagnostics.
 int get_particle_capacity();
-// Test seam: the allocator of the list's and the frames' arrays, called as
-// realloc(block, size) with size > 0. NULL restores realloc.
-typedef void *(*PARTICLE_REALLOC)(void *block, std::size_t size);
-void set_particle_realloc(PARTICLE_REALLOC fn);
 
 // Frames. Every frame has the size of frame 0; a NULL frame is accepted only
 // as frame 0, and a particle whose frame 0 is NULL takes no further frame.

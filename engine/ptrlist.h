@@ -6,23 +6,15 @@
 #include <cstddef>
 #include <cstdlib>
 
-// Reallocates a list's array (size > 0). Goes through the seam below.
-void *ptrlist_realloc(void *block, std::size_t size);
-
-// Test seam: the allocator behind ptrlist_realloc, called as realloc(block,
-// size). NULL restores realloc.
-typedef void *(*PTRLIST_REALLOC)(void *block, std::size_t size);
-void ptrlist_set_realloc(PTRLIST_REALLOC fn);
+#include "alloc.h"
 
 // Appends item; when capacity - count <= 1 the array first grows by step slots
-// through grow (a list with a seam of its own passes it). Returns false,
-// changing nothing, when that growth fails.
+// through ALLOC_Realloc. Returns false, changing nothing, when that growth fails.
 template <typename T>
-bool ptrlist_append(T **&list, int &count, int &capacity, T *item, int step,
-                    PTRLIST_REALLOC grow = ptrlist_realloc)
+bool ptrlist_append(T **&list, int &count, int &capacity, T *item, int step)
 {
     if (capacity - count <= 1) {
-        T **grown = static_cast<T **>(grow(list, sizeof(T *) * (capacity + step)));
+        T **grown = static_cast<T **>(ALLOC_Realloc(list, sizeof(T *) * (capacity + step)));
         if (!grown)
             return false;
         list = grown;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "alloc.h"
 #include "data.h"
 #include "datcheck.h"
 #include "setting.h"
@@ -26,7 +27,7 @@ void add_anim_frame(ANIM *anim, BITMAP *bmp)
         return;
     if (anim->num_bitmaps > 0 && (bmp->w != anim->bitmaps[0]->w || bmp->h != anim->bitmaps[0]->h))
         return;
-    void *grown = std::realloc(anim->bitmaps, sizeof(BITMAP *) * (anim->num_bitmaps + 1));
+    void *grown = ALLOC_Realloc(anim->bitmaps, sizeof(BITMAP *) * (anim->num_bitmaps + 1));
     if (!grown)
         return;
     anim->bitmaps = static_cast<BITMAP **>(grown);
@@ -40,11 +41,11 @@ void add_anim(ANIM *anim, const char *name)
 {
     if (!anim || !name)
         return;
-    void *grown = std::realloc(Anim, sizeof(ANIM *) * (NumAnims + 1));
+    void *grown = ALLOC_Realloc(Anim, sizeof(ANIM *) * (NumAnims + 1));
     if (!grown)
         return;
     Anim = static_cast<ANIM **>(grown);
-    grown = std::realloc(AnimName, sizeof(char *) * (NumAnims + 1));
+    grown = ALLOC_Realloc(AnimName, sizeof(char *) * (NumAnims + 1));
     if (!grown)
         return;
     AnimName = static_cast<char **>(grown);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-static ASTEROID_REALLOC record_realloc = std::realloc;
+#include "alloc.h"
 
 static int clamp_0_3(int v)
 {
@@ -17,7 +17,7 @@ static int clamp_0_3(int v)
 
 ASTEROID *create_asteroid(int type, int size)
 {
-    ASTEROID *a = static_cast<ASTEROID *>(record_realloc(nullptr, sizeof(ASTEROID)));
+    ASTEROID *a = static_cast<ASTEROID *>(ALLOC_Realloc(nullptr, sizeof(ASTEROID)));
     if (!a)
         return nullptr;
     std::memset(a, 0, sizeof(ASTEROID));
@@ -66,9 +66,4 @@ void destroy_asteroid(ASTEROID *asteroid)
     if (asteroid->particle)
         destroy_particle(asteroid->particle);
     std::free(asteroid);
-}
-
-void set_asteroid_realloc(ASTEROID_REALLOC fn)
-{
-    record_realloc = fn ? fn : std::realloc;
 }

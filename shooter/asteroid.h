@@ -11,8 +11,6 @@
 
 #include <allegro.h>
 
-#include <cstddef>
-
 #include "particle.h"
 
 struct ASTEROID {
@@ -32,10 +30,5 @@ ASTEROID *create_asteroid(int type, int size);
 // Destroys the particle (if any) and frees the record; NULL is ignored. The
 // caller removes the entry from Game.asteroids.
 void destroy_asteroid(ASTEROID *asteroid);
-
-// Test seam: the allocator of the asteroid records, called as
-// realloc(NULL, size) with size > 0. NULL restores realloc.
-typedef void *(*ASTEROID_REALLOC)(void *block, std::size_t size);
-void set_asteroid_realloc(ASTEROID_REALLOC fn);
 
 #endif

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "alloc.h"
 #include "data.h"
 #include "player.h"
 #include "ppcol.h"
@@ -16,13 +17,6 @@ static const double KEEP_AWAY = 80.0;
 
 static const int FIELD_W = 640;
 static const int FIELD_H = 480;
-
-static LEVEL_REALLOC array_realloc = std::realloc;
-
-void set_level_realloc(LEVEL_REALLOC fn)
-{
-    array_realloc = fn ? fn : std::realloc;
-}
 
 static double distance(const PARTICLE *a, const PARTICLE *b)
 {
@@ -52,7 +46,7 @@ void InitLevel(int n)
     std::free(Game.asteroids);
     Game.num_asteroids = 0;
     const std::size_t bytes = sizeof(ASTEROID *) * static_cast<std::size_t>(n > 0 ? n : 1);
-    Game.asteroids = static_cast<ASTEROID **>(array_realloc(nullptr, bytes));
+    Game.asteroids = static_cast<ASTEROID **>(ALLOC_Realloc(nullptr, bytes));
     if (!Game.asteroids)
         return;
     std::memset(Game.asteroids, 0, bytes);

@@ -11,8 +11,6 @@
 
 #include <allegro.h>
 
-#include <cstddef>
-
 #include "asteroid.h"
 #include "particle.h"
 
@@ -42,10 +40,6 @@ extern GAME Game;
 // (num_asteroids 0) and nothing else changes. level_complete_timer is never
 // touched here.
 void InitLevel(int n);
-// Test seam: the allocator of InitLevel's asteroid array, called as
-// realloc(NULL, size) with size > 0. NULL restores realloc.
-typedef void *(*LEVEL_REALLOC)(void *block, std::size_t size);
-void set_level_realloc(LEVEL_REALLOC fn);
 // Creates n fading dust particles around `at`, which must not be NULL
 // (skipping those that can't be made), and returns n.
 int DustBlast(PARTICLE *at, int n);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "alloc.h"
 #include "controls.h"
 #include "game.h"
 #include "gtime.h"
@@ -20,21 +21,9 @@ static bool installed = false;
 
 constexpr int PLAYER_LIST_STEP = 16;
 
-static PLAYER_REALLOC player_realloc_fn = nullptr;
-
-static void *player_realloc(void *block, std::size_t size)
-{
-    return player_realloc_fn ? player_realloc_fn(block, size) : std::realloc(block, size);
-}
-
-void set_player_realloc(PLAYER_REALLOC fn)
-{
-    player_realloc_fn = fn;
-}
-
 static void *player_alloc_zeroed(std::size_t size)
 {
-    void *block = player_realloc(nullptr, size);
+    void *block = ALLOC_Realloc(nullptr, size);
     if (block)
         std::memset(block, 0, size);
     return block;
@@ -48,7 +37,7 @@ static void add_player_to_list(PLAYER *p)
         if (player_capacity > INT_MAX - PLAYER_LIST_STEP)
             return;
         int capacity = player_capacity + PLAYER_LIST_STEP;
-        void *grown = player_realloc(player_list, sizeof(PLAYER *) * static_cast<std::size_t>(capacity));
+        void *grown = ALLOC_Realloc(player_list, sizeof(PLAYER *) * static_cast<std::size_t>(capacity));
         if (!grown)
             return;
         player_list = static_cast<PLAYER **>(grown);
@@ -228,7 +217,7 @@ void add_player_weapon(PLAYER *p, WEAPON *w)
     SHIP_WEAPON *slot = static_cast<SHIP_WEAPON *>(player_alloc_zeroed(sizeof(SHIP_WEAPON)));
     if (!slot)
         return;
-    void *grown = player_realloc(p->weapons, sizeof(SHIP_WEAPON *) * (static_cast<std::size_t>(p->num_weapons) + 1));
+    void *grown = ALLOC_Realloc(p->weapons, sizeof(SHIP_WEAPON *) * (static_cast<std::size_t>(p->num_weapons) + 1));
     if (!grown) {
         std::free(slot);
         return;
@@ -259,7 +248,7 @@ void remove_player_weapon(PLAYER *p, WEAPON *w)
             p->weapons = nullptr;
         } else {
             // A failed shrink keeps the larger array, which still holds every slot.
-            void *shrunk = player_realloc(p->weapons, sizeof(SHIP_WEAPON *) * static_cast<std::size_t>(p->num_weapons));
+            void *shrunk = ALLOC_Realloc(p->weapons, sizeof(SHIP_WEAPON *) * static_cast<std::size_t>(p->num_weapons));
             if (shrunk)
                 p->weapons = static_cast<SHIP_WEAPON **>(shrunk);
         }

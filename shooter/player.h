@@ -17,8 +17,6 @@
 
 #include <allegro.h>
 
-#include <cstddef>
-
 #include "particle.h"
 
 struct INPUT;
@@ -134,9 +132,5 @@ PARTICLE *get_player_particle(PLAYER *p);
 // room for (0 once cleared).
 int get_player_count();
 int get_player_capacity();
-// Test seam: every allocation of the module (records, list, slot arrays and
-// slots), called as realloc(block, size) with size > 0. NULL restores realloc.
-typedef void *(*PLAYER_REALLOC)(void *block, std::size_t size);
-void set_player_realloc(PLAYER_REALLOC fn);
 
 #endif

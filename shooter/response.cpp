@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "alloc.h"
 #include "asteroid.h"
 #include "data.h"
 #include "effect.h"
@@ -134,7 +135,7 @@ void drop(const char *bank, int type, float x, float y)
 // Appends a to Game.asteroids; false (nothing changed) when the array can't grow.
 bool append_asteroid(ASTEROID *a)
 {
-    void *grown = std::realloc(Game.asteroids, sizeof(ASTEROID *) * (size_t)(Game.num_asteroids + 1));
+    void *grown = ALLOC_Realloc(Game.asteroids, sizeof(ASTEROID *) * (size_t)(Game.num_asteroids + 1));
     if (!grown)
         return false;
     Game.asteroids = static_cast<ASTEROID **>(grown);

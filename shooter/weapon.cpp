@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "alloc.h"
 #include "data.h"
 #include "datcheck.h"
 #include "setting.h"
@@ -45,7 +46,7 @@ static void add_weapon_cannon(WEAPON *weapon, CANNON *cannon)
 {
     if (!weapon || !cannon)
         return;
-    void *grown = std::realloc(weapon->cannons, sizeof(CANNON *) * (weapon->num_cannons + 1));
+    void *grown = ALLOC_Realloc(weapon->cannons, sizeof(CANNON *) * (weapon->num_cannons + 1));
     if (!grown)
         return;
     weapon->cannons = static_cast<CANNON **>(grown);

@@ -6,17 +6,15 @@
 #include <cstring>
 #include <vector>
 
+#include "alloc_fault.h"
 #include "data.h"
 #include "effect.h"
 #include "game.h"
 #include "gtime.h"
 #include "mark_log.h"
 #include "playfield.h"
-#include "ptrlist.h"
 
 namespace {
-
-void *refuse(void *, std::size_t) { return nullptr; }
 
 struct Rings : ::testing::Test {
     MarkLog marks;
@@ -29,7 +27,7 @@ struct Rings : ::testing::Test {
     }
     void TearDown() override
     {
-        ptrlist_set_realloc(nullptr);
+        allow_allocations();
         clear_effects();  // before the particles the rings may follow
         clear_particles();
         GamePaused = 0;
@@ -312,18 +310,18 @@ TEST_F(Rings, ListGrowsBySixteenAndShrinksToTheCount)
 // can't shrink keeps its larger array, every ring still in it.
 TEST_F(Rings, OutOfMemoryLosesNoRing)
 {
-    ptrlist_set_realloc(refuse);
+    refuse_allocations();
     add_effect(nullptr, 0, 0, 1, 0, 0, 0, 1);
     EXPECT_EQ(NumEffects, 0);
     EXPECT_EQ(Effect, nullptr);
 
-    ptrlist_set_realloc(nullptr);
+    allow_allocations();
     std::vector<EFFECT *> kept;
     while (NumEffects < 48) {
         add_effect(nullptr, 0, 0, 1, 0, 0, 0, NumEffects + 1);
         kept.push_back(last_added());
     }
-    ptrlist_set_realloc(refuse);
+    refuse_allocations();
     add_effect(nullptr, 0, 0, 1, 0, 0, 0, 1);  // fits without growing
     EXPECT_EQ(NumEffects, 49);
     destroy_effect(last_added());
@@ -334,7 +332,7 @@ TEST_F(Rings, OutOfMemoryLosesNoRing)
     EXPECT_EQ(effect_capacity(), 64);
     for (int i = 0; i < NumEffects; i++)
         EXPECT_EQ(Effect[i], kept[i]);
-    ptrlist_set_realloc(nullptr);
+    allow_allocations();
 }
 
 TEST_F(Rings, NothingIsDrawnIntoNoBitmap)

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "alloc.h"
+
 namespace {
 
 // Every task below records its user data and the time it was shown.
@@ -47,7 +49,7 @@ protected:
     {
         GTIME_Remove();
         GTIME_UnFreezeTimer();
-        GTIME_SetRealloc(nullptr);
+        ALLOC_SetRealloc(nullptr);
         GameTime = 0;
         calls.clear();
     }
@@ -191,7 +193,7 @@ void *moving_realloc(void *block, std::size_t size)
 
 TEST_F(GtimeTest, TaskAddedDuringAPollIsNotDueInThatPoll)
 {
-    GTIME_SetRealloc(moving_realloc);
+    ALLOC_SetRealloc(moving_realloc);
     GameTime = 1000;
     GTIME_AddFunction(add_during_poll, 10, 8, 0);
     GTIME_AddFunction(record, 10, 2, 0);
@@ -254,7 +256,7 @@ void *recording_realloc(void *block, std::size_t size)
 TEST_F(GtimeTest, TableGrowsAndShrinksByExactlyOneEntry)
 {
     table_sizes.clear();
-    GTIME_SetRealloc(recording_realloc);
+    ALLOC_SetRealloc(recording_realloc);
     GameTime = 1000;
     GTIME_AddFunction(record, 10, 0, 0);
     GTIME_AddFunction(record, 10, 1, 0);
@@ -272,7 +274,7 @@ TEST_F(GtimeTest, TableGrowsAndShrinksByExactlyOneEntry)
 
 TEST_F(GtimeTest, AllocationFailureKeepsTheTableWorking)
 {
-    GTIME_SetRealloc(recording_realloc);
+    ALLOC_SetRealloc(recording_realloc);
     GameTime = 1000;
     GTIME_AddFunction(record, 10, 1, 0);
     GTIME_AddFunction(record, 10, 2, 0);

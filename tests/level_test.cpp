@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "alloc_fault.h"
 #include "asteroid.h"
 #include "data.h"
 #include "game.h"
@@ -63,8 +64,7 @@ protected:
 
     void TearDown() override
     {
-        set_level_realloc(nullptr);
-        set_asteroid_realloc(nullptr);
+        allow_allocations();
         ClearGameField();
         std::memset(&Game, 0, sizeof Game);
         for (BITMAP *&b : Ast)
@@ -261,11 +261,6 @@ TEST_F(LevelTest, DeadShipPushesButGetsNoInvincibility)
     EXPECT_EQ(alive->invincibility, 200);
 }
 
-void *refuse(void *, std::size_t)
-{
-    return nullptr;
-}
-
 // Without an array the level is left cleared and nothing else changes, so
 // the rules try the next level a second later.
 TEST_F(LevelTest, NoArrayLeavesAnEmptyLevelAndAllElseAsItWas)
@@ -281,7 +276,7 @@ TEST_F(LevelTest, NoArrayLeavesAnEmptyLevelAndAllElseAsItWas)
     const int particles = NumParticles;
     const std::vector<int> r = script_rand(11, 1);
 
-    set_level_realloc(refuse);
+    refuse_allocations();
     InitLevel(3);
     EXPECT_EQ(Game.asteroids, nullptr);
     EXPECT_EQ(Game.num_asteroids, 0);
@@ -298,11 +293,11 @@ TEST_F(LevelTest, NoArrayLeavesAnEmptyLevelAndAllElseAsItWas)
 // empty entry that would keep the level from being cleared.
 TEST_F(LevelTest, CountsOnlyTheAsteroidsMade)
 {
-    static int calls;
-    calls = 0;
-    set_asteroid_realloc([](void *block, std::size_t size) -> void * {
-        return ++calls == 2 ? nullptr : std::realloc(block, size);
-    });
+    // InitLevel allocates its array, then per asteroid its record and its
+    // frame array; the first asteroid's particle also grows the empty
+    // particle list. Allocation 4 is the second asteroid's record.
+    ASSERT_EQ(get_particle_capacity(), 0);
+    fail_allocation(4);
     std::srand(17);
     InitLevel(3);
     ASSERT_EQ(Game.num_asteroids, 2);

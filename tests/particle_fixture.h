@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "alloc_fault.h"
 #include "drs.h"
 #include "game.h"
 #include "particle.h"
@@ -42,7 +43,7 @@ protected:
 
     void TearDown() override
     {
-        set_particle_realloc(nullptr);
+        allow_allocations();
         clear_particles();
         GamePaused = 0;
         stop_marks();

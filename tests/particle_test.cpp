@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "alloc_fault.h"
 #include "gtime.h"
 #include "particle.h"
 #include "particle_fixture.h"
@@ -83,11 +84,6 @@ TEST_F(ParticleList, RemovalMovesTheLastEntryIntoTheSlot)
     EXPECT_EQ(find_particle(a), 0);
 }
 
-void *refuse(void *, std::size_t)
-{
-    return nullptr;
-}
-
 // When an array can't be reallocated nothing is lost: a particle keeps its
 // frames and render bitmap, the list keeps its entries, and a particle the
 // full list can't take is returned unlisted.
@@ -100,7 +96,7 @@ TEST_F(ParticleList, FailedReallocationsLoseNothing)
     p->render_bitmap = create_bitmap(4, 4);
     BITMAP **frames = p->bitmaps;
 
-    set_particle_realloc(refuse);
+    refuse_allocations();
     add_particle_bitmap(p, frame(4, 4, 2));
     EXPECT_EQ(p->num_bitmaps, 1);
     EXPECT_EQ(p->bitmaps, frames);
@@ -118,11 +114,11 @@ TEST_F(ParticleList, FailedReallocationsLoseNothing)
     destroy_particle(unlisted);  // ignored: the record stays the caller's
     delete unlisted;
 
-    set_particle_realloc(nullptr);
+    allow_allocations();
     made.push_back(create_particle());
     made.push_back(create_particle());
     ASSERT_EQ(get_particle_capacity(), 64);
-    set_particle_realloc(refuse);
+    refuse_allocations();
     for (int i = 0; i < 2; i++) {
         destroy_particle(made.back());
         made.pop_back();
@@ -130,7 +126,7 @@ TEST_F(ParticleList, FailedReallocationsLoseNothing)
     EXPECT_EQ(get_particle_capacity(), 64) << "could not shrink: the larger array stays";
     EXPECT_EQ(std::set<PARTICLE *>(made.begin(), made.end()), std::set<PARTICLE *>(Particle, Particle + NumParticles));
 
-    set_particle_realloc(nullptr);
+    allow_allocations();
     destroy_particle(made.back());
     EXPECT_EQ(get_particle_capacity(), 32);
     EXPECT_EQ(NumParticles, 30);

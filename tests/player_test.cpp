@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "alloc_fault.h"
 #include "game.h"
 #include "gtime.h"
 #include "input.h"
@@ -37,25 +38,6 @@ struct Gun {
     Gun &operator=(const Gun &) = delete;
 };
 
-// The test seam's allocator: call number fail_at (counted from 0 after
-// arm()) fails, every other call is realloc.
-int alloc_calls = 0;
-int fail_at = -1;
-
-void *failing_realloc(void *block, std::size_t size)
-{
-    if (alloc_calls++ == fail_at)
-        return nullptr;
-    return std::realloc(block, size);
-}
-
-void arm(int call)
-{
-    alloc_calls = 0;
-    fail_at = call;
-    set_player_realloc(failing_realloc);
-}
-
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override { reset(); }
@@ -67,7 +49,7 @@ protected:
     }
     static void reset()
     {
-        set_player_realloc(nullptr);
+        allow_allocations();
         clear_players();
         clear_particles();
         GamePaused = 0;
@@ -554,13 +536,16 @@ TEST_F(PlayerTest, InstalledTaskRunsOnceEveryTenMilliseconds)
 TEST_F(PlayerTest, FailedAllocationsLeaveEverythingAsItWas)
 {
     // The record itself.
-    arm(0);
+    fail_allocation(0);
     const int particles = NumParticles;
     EXPECT_EQ(create_player(), nullptr);
     EXPECT_EQ(NumParticles, particles);
 
-    // The list: the player works but is not listed.
-    arm(1);
+    // The list: the player works but is not listed. A new player allocates its
+    // record, then grows the empty particle list for its ship, then the
+    // player list.
+    ASSERT_EQ(get_particle_capacity(), 0);
+    fail_allocation(2);
     PLAYER *unlisted = create_player();
     ASSERT_NE(unlisted, nullptr);
     EXPECT_EQ(get_player_count(), 0);
@@ -569,7 +554,7 @@ TEST_F(PlayerTest, FailedAllocationsLeaveEverythingAsItWas)
     EXPECT_EQ(unlisted->invincibility, 75) << "never counted down";
     clear_players();
     EXPECT_EQ(find_particle(unlisted->particle), -1) << "left to its owner";
-    set_player_realloc(nullptr);
+    allow_allocations();
     destroy_player(unlisted);
 
     // A new slot: the slot record (call 0) or the grown array (call 1).
@@ -577,19 +562,19 @@ TEST_F(PlayerTest, FailedAllocationsLeaveEverythingAsItWas)
     add_player_weapon(p, normal_);
     for (int call : {0, 1}) {
         SCOPED_TRACE(call);
-        arm(call);
+        fail_allocation(call);
         add_player_weapon(p, laser_);
         EXPECT_EQ(held(p), std::vector<WEAPON *>{normal_});
     }
 
     // Shrinking after a removal: the larger array stays in use.
-    set_player_realloc(nullptr);
+    allow_allocations();
     add_player_weapon(p, laser_);
     add_player_weapon(p, triple_);
-    arm(0);
+    fail_allocation(0);
     remove_player_weapon(p, laser_);
     EXPECT_EQ(held(p), (std::vector<WEAPON *>{normal_, triple_}));
-    set_player_realloc(nullptr);
+    allow_allocations();
     add_player_weapon(p, laser_);
     EXPECT_EQ(held(p), (std::vector<WEAPON *>{normal_, triple_, laser_}));
 }

@@ -6,16 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "alloc_fault.h"
 #include "game.h"
 #include "gtime.h"
 #include "mark_log.h"
 #include "playfield.h"
-#include "ptrlist.h"
 #include "star.h"
 
 namespace {
-
-void *refuse(void *, std::size_t) { return nullptr; }
 
 // Whole pixels as fixed point (itofix shifts, which is undefined for negative values).
 fixed fx(int v)
@@ -34,7 +32,7 @@ struct StarField : ::testing::Test {
     }
     void TearDown() override
     {
-        ptrlist_set_realloc(nullptr);
+        allow_allocations();
         clear_stars();
         GamePaused = 0;
     }
@@ -390,14 +388,14 @@ TEST_F(StarField, ListsGrowBySixteenAndClearFreesThem)
 
 TEST_F(StarField, OutOfMemoryCreatesNothing)
 {
-    ptrlist_set_realloc(refuse);
+    refuse_allocations();
     EXPECT_EQ(create_star(100, 100, 0), nullptr);
     add_ray();
     EXPECT_EQ(NumStars, 0);
     EXPECT_EQ(NumRays, 0);
-    ptrlist_set_realloc(nullptr);
+    allow_allocations();
     STAR *first = create_star(100, 100, 0);
-    ptrlist_set_realloc(refuse);
+    refuse_allocations();
     EXPECT_NE(create_star(200, 100, 0), nullptr);  // fits in the array as it is
     EXPECT_EQ(NumStars, 2);
     EXPECT_EQ(Star[0], first);
