@@ -7,10 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-ruvo_install_deps
+ruvo_install_deps check
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_WERROR=ON
+# RUVO_TESTS on: a build tree that play.sh made has them off.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVO_WERROR=ON -DRUVO_TESTS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600 -LE e2e
 # Each end-to-end test drives a real X server and program in real time: a few at
