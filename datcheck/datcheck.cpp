@@ -198,7 +198,7 @@ static int check_bitmap(CURSOR c)
     int bpp = stored_bytes_per_pixel(depth);
     if (bpp == 0)
         return fail(DATCHECK_EBADOBJ, c, "bitmap depth %d", depth);
-    if (w < 1 || w > 4096 || h < 1 || h > 4096)
+    if (w < 1 || w > DATCHECK_MAX_SIDE || h < 1 || h > DATCHECK_MAX_SIDE)
         return fail(DATCHECK_EBADOBJ, c, "bitmap size %ld x %ld", w, h);
     if (c.end - c.pos != w * h * bpp)
         return fail(DATCHECK_EBADOBJ, c, "bitmap %ld x %ld x %d needs %ld bytes, has %ld", w, h,
@@ -211,14 +211,18 @@ static int check_sample(CURSOR c)
     if (!has(c, 8))
         return fail(DATCHECK_EBADOBJ, c, "sample header cut short");
     int bits = get16s(c);
-    get16u(c); // frequency: any value plays
+    long freq = get16u(c);
     long length = get32(c);
     int channels = bits < 0 ? 2 : 1;
     if (bits < 0)
         bits = -bits;
     if (bits != 8 && bits != 16)
         return fail(DATCHECK_EBADOBJ, c, "sample of %d bits", bits);
-    if (length < 1)
+    // At 0 Hz a voice never moves on, so it never ends. The library's mixer
+    // keeps a voice's position in 24.8 fixed point.
+    if (freq < 1)
+        return fail(DATCHECK_EBADOBJ, c, "sample at %ld Hz", freq);
+    if (length < 1 || length > DATCHECK_MAX_SAMPLE_LENGTH)
         return fail(DATCHECK_EBADOBJ, c, "sample length %ld", length);
     long long need = (long long)length * channels * (bits / 8);
     if (c.end - c.pos != need)
@@ -227,7 +231,10 @@ static int check_sample(CURSOR c)
 }
 
 // Only the font layout written since library version 3.9 is accepted: a list
-// of character ranges, each either 1-bit (mono) or 8-bit glyphs.
+// of character ranges, all of 1-bit (mono) or all of 8-bit glyphs. The
+// library loads a mix, but then draws every range as its first one's kind and
+// crashes. Ranges end below DATCHECK_MAX_CHAR, so the library's end, one past
+// the last character, stays an int.
 static int check_font(CURSOR c)
 {
     if (!has(c, 4))
@@ -238,6 +245,7 @@ static int check_font(CURSOR c)
     int ranges = get16u(c);
     if (ranges < 1)
         return fail(DATCHECK_EBADOBJ, c, "font without ranges");
+    int range_kind = 0;
     for (int r = 0; r < ranges; r++) {
         if (!has(c, 9))
             return fail(DATCHECK_EBADOBJ, c, "font range %d cut short", r);
@@ -246,7 +254,11 @@ static int check_font(CURSOR c)
         long last = get32(c);
         if (mono != 1 && mono != 8)
             return fail(DATCHECK_EBADOBJ, c, "font range %d of depth %d", r, mono);
-        if (start < 0 || last < start)
+        if (r == 0)
+            range_kind = mono;
+        else if (mono != range_kind)
+            return fail(DATCHECK_EBADOBJ, c, "font range %d of depth %d after depth %d", r, mono, range_kind);
+        if (start < 0 || last < start || last >= DATCHECK_MAX_CHAR)
             return fail(DATCHECK_EBADOBJ, c, "font range %d from %ld to %ld", r, start, last);
         // Each glyph takes at least four bytes: a count that cannot fit is
         // refused before walking it.
@@ -268,6 +280,19 @@ static int check_font(CURSOR c)
     }
     if (c.pos != c.end)
         return fail(DATCHECK_EBADOBJ, c, "%ld bytes after the last glyph", c.end - c.pos);
+    return DATCHECK_OK;
+}
+
+// 256 entries of red, green, blue and a filler byte. The components are 6-bit:
+// create_rgb_table indexes its tables with them and crashes above 63.
+static int check_palette(CURSOR c, long size)
+{
+    if (size != 1024)
+        return fail(DATCHECK_EBADOBJ, c, "palette of %ld bytes", size);
+    for (int i = 0; i < 256; i++, c.pos += 4)
+        for (int k = 0; k < 3; k++)
+            if (c.data[c.pos + k] > 63)
+                return fail(DATCHECK_EBADOBJ, c, "palette entry %d of component %d", i, c.data[c.pos + k]);
     return DATCHECK_OK;
 }
 
@@ -312,9 +337,7 @@ static int check_contents(const CURSOR &parent, const OBJECT_HEAD &o, int depth)
     case DAT_MIDI:
         return check_midi(c);
     case DAT_PALETTE:
-        if (o.size != 1024)
-            return fail(DATCHECK_EBADOBJ, c, "palette of %ld bytes", o.size);
-        return DATCHECK_OK;
+        return check_palette(c, o.size);
     default:
         return DATCHECK_OK; // loaded as a block of bytes
     }

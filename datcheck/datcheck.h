@@ -6,8 +6,9 @@
 // refusal like a file that cannot be loaded. The walk covers the magic, the
 // exact object count, every property and object size, nested datafiles, and
 // the contents of each type the library turns into a structure (bitmaps and
-// compiled sprites, samples, fonts, MIDI tunes, palettes); other types are
-// checked by size only. Objects compressed one by one and RLE sprites are
+// compiled sprites, samples, fonts, MIDI tunes, palettes), down to the values
+// their later users take (text drawing, colour tables, turning, playback);
+// other types are checked by size only. Objects compressed one by one and RLE sprites are
 // refused. A packed file is first unpacked by the checker's own decoder, which
 // refuses a stream that copies bytes of the unpacker's ring it never wrote (the
 // library then sends out leftover heap bytes, different at each opening); the
@@ -35,6 +36,15 @@ enum {
 #define DATCHECK_ANY 0                       // in a list of needed types: any type will do
 #define DATCHECK_MAX_BYTES (64L * 1024 * 1024) // longest stream accepted (after unpacking)
 #define DATCHECK_MAX_DEPTH 16                // deepest nesting of datafiles accepted
+
+// What the objects' later users can take. A bitmap side: ruvo turns every
+// picture it draws, at twice the size for the big asteroids and twice again
+// for the smooth turn, and a turn of a 512 x 512 picture so grown still takes
+// less than a frame. A sample: the library's mixer counts positions in 24.8
+// fixed point. A font character: the library keeps one past a range's last.
+#define DATCHECK_MAX_SIDE 512
+#define DATCHECK_MAX_SAMPLE_LENGTH 0x7FFFFFL
+#define DATCHECK_MAX_CHAR 0x110000L
 
 // `filename` always names a file on disk: a weapon file's "file#object" is split
 // by its caller, since the packfile layer would read "#" as an object path.

@@ -166,11 +166,11 @@ static void load_asteroid(int t)
         big = create_bitmap(2 * m->w, 2 * m->h);
         if (big)
             stretch_blit(m, big, 0, 0, m->w, m->h, 0, 0, big->w, big->h);
-        if (m->w / 2 > 0 && m->h / 2 > 0) {
-            small = create_bitmap(m->w / 2, m->h / 2);
-            if (small)
-                stretch_blit(m, small, 0, 0, m->w, m->h, 0, 0, small->w, small->h);
-        }
+        // Art one pixel wide or high still gets a half-size image, of one
+        // pixel: without one the smallest pieces could never be hit.
+        small = create_bitmap(m->w > 1 ? m->w / 2 : 1, m->h > 1 ? m->h / 2 : 1);
+        if (small)
+            stretch_blit(m, small, 0, 0, m->w, m->h, 0, 0, small->w, small->h);
     }
     Ast[3 * t] = big;
     Ast[3 * t + 1] = m;

@@ -6,6 +6,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -46,7 +47,7 @@ void write_demo(const std::string &path, int objects = DEMO_OBJECTS, int wrong =
         switch (i) {
         case 0: bitmap("ASTEROID_A", 33, 31); break;
         case 1: bitmap("ASTEROID_B", 20, 18); break;
-        case 2: bitmap("ASTEROID_C", 10, 8); break;
+        case 2: bitmap("ASTEROID_C", 10, 1); break;  // its half-size image stays 1 high
         case 4: bitmap("BULLET", 5, 5); break;
         case 5: w.add_font("FONT", 48, glyphs); break;
         case 6: bitmap("DUST", 3, 3); break;
@@ -96,11 +97,11 @@ void load_fixture_in_depth(int depth)
     ASSERT_EQ(LoadData(), 0);
     ASSERT_NE(demodata, nullptr);
     EXPECT_EQ(GamePal, demodata[8].dat);
-    const int sizes[3][2] = {{33, 31}, {20, 18}, {10, 8}};
+    const int sizes[3][2] = {{33, 31}, {20, 18}, {10, 1}};
     for (int t = 0; t < 3; t++) {
         expect_size(Ast[3 * t], 2 * sizes[t][0], 2 * sizes[t][1]);
         expect_size(Ast[3 * t + 1], sizes[t][0], sizes[t][1]);
-        expect_size(Ast[3 * t + 2], sizes[t][0] / 2, sizes[t][1] / 2);
+        expect_size(Ast[3 * t + 2], sizes[t][0] / 2, std::max(1, sizes[t][1] / 2));
     }
     for (BITMAP *b : Ast)
         EXPECT_EQ(bitmap_color_depth(b), depth);
@@ -172,6 +173,17 @@ TEST(LoadData, UnusableMainDatafile)
         {"18 objects", [] { write_demo("data/demo.dat", DEMO_OBJECTS - 1); }},
         {"font where the first asteroid belongs", [] { write_demo("data/demo.dat", DEMO_OBJECTS, 0, "FONT"); }},
         {"not a datafile", [] { write_file("data/demo.dat", std::string(4000, 'x')); }},
+        // Well formed, but the colour tables cannot be built from it.
+        {"palette component of 64",
+         [] {
+             write_demo("data/demo.dat");
+             std::string d = read_file("data/demo.dat");
+             // The palette's data follows its name "PAL", its type and its two sizes.
+             const size_t name = d.find("PAL");
+             ASSERT_EQ(d.substr(name + 3, 4), "PAL ");
+             d[name + 3 + 12] = 64;
+             write_file("data/demo.dat", d);
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

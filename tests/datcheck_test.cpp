@@ -3,6 +3,7 @@
 // checker accepts is then loaded by the library in a child process, so a crash
 // there shows as a failed test instead of ending the test program.
 #include "datcheck.h"
+#include "dat_use.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -107,11 +108,11 @@ Bytes bitmap(int depth, int w, int h, long extra = 0)
 }
 
 // A sample header for `length` frames followed by `bytes` bytes of sound.
-Bytes sample_raw(int bits, long length, long bytes)
+Bytes sample_raw(int bits, long length, long bytes, int freq = 11025)
 {
     Bytes b;
     put16(b, bits);
-    put16(b, 11025);
+    put16(b, freq);
     put32(b, (uint32_t)length);
     b.resize(b.size() + (size_t)bytes, 0x80);
     return b;
@@ -138,6 +139,43 @@ Bytes font_body(int depth, long start, long last, int w, int h, long extra = 0)
         b.resize(b.size() + glyph, 0x33);
     }
     return adjust(b, extra);
+}
+
+struct RANGE {
+    int depth;
+    long start, last;
+    int w, h;
+};
+
+// A font of the given ranges, every glyph of a range w x h.
+Bytes font_of(const std::vector<RANGE> &ranges)
+{
+    Bytes b;
+    put16(b, 0);
+    put16(b, (int)ranges.size());
+    for (const RANGE &r : ranges) {
+        b.push_back((unsigned char)r.depth);
+        put32(b, (uint32_t)r.start);
+        put32(b, (uint32_t)r.last);
+        long glyph = r.depth == 1 ? (r.w + 7) / 8 * r.h : (long)r.w * r.h;
+        for (long c = r.start; c <= r.last; c++) {
+            put16(b, r.w);
+            put16(b, r.h);
+            b.resize(b.size() + glyph, 0x33);
+        }
+    }
+    return b;
+}
+
+// A grey palette with one component of one entry set to `value`.
+Bytes palette_with(int entry, int component, int value)
+{
+    Bytes b;
+    for (int i = 0; i < 256; i++)
+        for (int k = 0; k < 4; k++)
+            b.push_back((unsigned char)(k < 3 ? i / 4 : 0));
+    b[(size_t)entry * 4 + component] = (unsigned char)value;
+    return b;
 }
 
 Bytes midi(long first_track)
@@ -217,8 +255,9 @@ Bytes read_file(const std::string &path)
 }
 
 // Loads `count` images, made one at a time by `image`, with load_datafile (or
-// load_datafile_object when a name is given) in one child process. Returns ""
-// when every load returned an object, otherwise which image failed and how.
+// load_datafile_object when a name is given) in one child process, and uses
+// each object loaded as the games do. Returns "" when every load returned an
+// object and every use ended, otherwise which image failed and how.
 std::string library_loads_each(size_t count, const std::function<Bytes(size_t)> &image,
                                const char *objectname = nullptr)
 {
@@ -240,11 +279,15 @@ std::string library_loads_each(size_t count, const std::function<Bytes(size_t)> 
                 DATAFILE *d = load_datafile_object(path.c_str(), objectname);
                 if (!d)
                     _exit(1);
+                DATAFILE list[2] = { *d, {} };
+                list[1].type = DAT_END;
+                use_datafile_like_the_games(list);
                 unload_datafile_object(d);
             } else {
                 DATAFILE *d = load_datafile(path.c_str());
                 if (!d)
                     _exit(1);
+                use_datafile_like_the_games(d);
                 unload_datafile(d);
             }
         }
@@ -416,7 +459,6 @@ TEST(Datcheck, ObjectsByType)
         { "24-bit bitmap", datafile({ object(DAT_BITMAP, bitmap(24, 3, 2)) }), DATCHECK_OK },
         { "32-bit bitmap, 3 bytes a pixel", datafile({ object(DAT_BITMAP, bitmap(32, 3, 2)) }), DATCHECK_OK },
         { "RGBA bitmap", datafile({ object(DAT_BITMAP, bitmap(-32, 3, 2)) }), DATCHECK_OK },
-        { "4096 x 1 bitmap", datafile({ object(DAT_BITMAP, bitmap(8, 4096, 1)) }), DATCHECK_OK },
         { "compiled sprite", datafile({ object(DAT_C_SPRITE, bitmap(16, 4, 4)) }), DATCHECK_OK },
         { "8-bit mono sample", datafile({ object(DAT_SAMPLE, sample(8, 10)) }), DATCHECK_OK },
         { "8-bit stereo sample", datafile({ object(DAT_SAMPLE, sample(-8, 10)) }), DATCHECK_OK },
@@ -434,15 +476,12 @@ TEST(Datcheck, ObjectsByType)
 
         { "bitmap depth 12", datafile({ object(DAT_BITMAP, bitmap(12, 3, 2)) }), DATCHECK_EBADOBJ },
         { "bitmap depth 0", datafile({ object(DAT_BITMAP, bitmap(0, 3, 2)) }), DATCHECK_EBADOBJ },
-        { "bitmap width 0", datafile({ object(DAT_BITMAP, bitmap(8, 0, 2)) }), DATCHECK_EBADOBJ },
-        { "bitmap height 4097", datafile({ object(DAT_BITMAP, bitmap(8, 1, 4097)) }), DATCHECK_EBADOBJ },
         { "bitmap a byte short", datafile({ object(DAT_BITMAP, bitmap(24, 3, 2, -1)) }), DATCHECK_EBADOBJ },
         { "bitmap a byte long", datafile({ object(DAT_BITMAP, bitmap(16, 3, 2, 1)) }), DATCHECK_EBADOBJ },
         { "32-bit bitmap with 4 bytes a pixel", datafile({ object(DAT_BITMAP, bitmap(32, 3, 2, 6)) }), DATCHECK_EBADOBJ },
         { "bitmap header cut", datafile({ object(DAT_BITMAP, bytes_of(5, 0)) }), DATCHECK_EBADOBJ },
         { "RLE sprite", datafile({ object(DAT_RLE_SPRITE, bitmap(8, 2, 2)) }), DATCHECK_EBADOBJ },
         { "sample of 12 bits", datafile({ object(DAT_SAMPLE, sample(12, 10)) }), DATCHECK_EBADOBJ },
-        { "sample of length 0", datafile({ object(DAT_SAMPLE, sample(8, 0)) }), DATCHECK_EBADOBJ },
         { "stereo sample sized as mono", datafile({ object(DAT_SAMPLE, sample(-16, 10, -20)) }), DATCHECK_EBADOBJ },
         { "sample of huge length", datafile({ object(DAT_SAMPLE, sample_raw(8, 0x7FFFFFFF, 4)) }), DATCHECK_EBADOBJ },
         { "palette of 1023 bytes", datafile({ object(DAT_PALETTE, bytes_of(1023, 7)) }), DATCHECK_EBADOBJ },
@@ -451,7 +490,6 @@ TEST(Datcheck, ObjectsByType)
         { "font range backwards", datafile({ object(DAT_FONT, font_body(1, 70, 65, 5, 7)) }), DATCHECK_EBADOBJ },
         { "font range of 2^31 glyphs", datafile({ object(DAT_FONT, font_body(1, 0, 0x7FFFFFFF, 5, 7)) }), DATCHECK_EBADOBJ },
         { "font range of depth 4", datafile({ object(DAT_FONT, font_body(4, 65, 66, 5, 7)) }), DATCHECK_EBADOBJ },
-        { "font glyph of width 0", datafile({ object(DAT_FONT, font_body(8, 65, 66, 0, 7)) }), DATCHECK_EBADOBJ },
         { "old 8x8 font layout", datafile({ object(DAT_FONT, [] { Bytes b; put16(b, 8); b.resize(2 + 95 * 8); return b; }()) }), DATCHECK_EBADOBJ },
         { "font without ranges", datafile({ object(DAT_FONT, [] { Bytes b; put16(b, 0); put16(b, 0); return b; }()) }), DATCHECK_EBADOBJ },
         { "MIDI track past the end", datafile({ object(DAT_MIDI, midi(0x7FFFFFFF)) }), DATCHECK_EBADOBJ },
@@ -485,6 +523,61 @@ TEST(Datcheck, ObjectsByType)
             EXPECT_STRNE(datcheck_reason(), "");
     }
     EXPECT_EQ(library_loads(accepted), "");
+}
+
+// The values the objects' later users take, each range at both edges: the
+// largest (or smallest) that works, used as the games use it, and the first
+// one refused.
+TEST(Datcheck, ContentEdges)
+{
+    const int M = DATCHECK_MAX_SIDE;
+    const long L = DATCHECK_MAX_SAMPLE_LENGTH;
+    const long C = DATCHECK_MAX_CHAR;
+    const BUILT_CASE cases[] = {
+        { "bitmap of the largest side, turned", datafile({ object(DAT_BITMAP, bitmap(8, M, M)) }), DATCHECK_OK },
+        { "bitmap one wider", datafile({ object(DAT_BITMAP, bitmap(8, M + 1, 1)) }), DATCHECK_EBADOBJ },
+        { "bitmap one higher", datafile({ object(DAT_BITMAP, bitmap(16, 1, M + 1)) }), DATCHECK_EBADOBJ },
+        { "compiled sprite one wider", datafile({ object(DAT_C_SPRITE, bitmap(8, M + 1, 1)) }), DATCHECK_EBADOBJ },
+        { "1 x 1 bitmap, halved and turned", datafile({ object(DAT_BITMAP, bitmap(24, 1, 1)) }), DATCHECK_OK },
+        { "bitmap width 0", datafile({ object(DAT_BITMAP, bitmap(8, 0, 2)) }), DATCHECK_EBADOBJ },
+        { "bitmap height 0", datafile({ object(DAT_BITMAP, bitmap(32, 2, 0)) }), DATCHECK_EBADOBJ },
+
+        { "sample at 1 Hz", datafile({ object(DAT_SAMPLE, sample_raw(8, 10, 10, 1)) }), DATCHECK_OK },
+        { "sample at 0 Hz", datafile({ object(DAT_SAMPLE, sample_raw(8, 10, 10, 0)) }), DATCHECK_EBADOBJ },
+        { "sample at 65535 Hz", datafile({ object(DAT_SAMPLE, sample_raw(-16, 10, 40, 65535)) }), DATCHECK_OK },
+        { "sample of the longest length", datafile({ object(DAT_SAMPLE, sample(8, L)) }), DATCHECK_OK },
+        { "sample one longer", datafile({ object(DAT_SAMPLE, sample(8, L + 1)) }), DATCHECK_EBADOBJ },
+        { "sample of length 1", datafile({ object(DAT_SAMPLE, sample(16, 1)) }), DATCHECK_OK },
+        { "sample of length 0", datafile({ object(DAT_SAMPLE, sample(8, 0)) }), DATCHECK_EBADOBJ },
+
+        { "palette components of 63, filler of 255", datafile({ object(DAT_PALETTE, [] { Bytes b = palette_with(255, 0, 63); b[3] = 255; return b; }()) }), DATCHECK_OK },
+        { "palette red of 64", datafile({ object(DAT_PALETTE, palette_with(0, 0, 64)) }), DATCHECK_EBADOBJ },
+        { "palette green of 64", datafile({ object(DAT_PALETTE, palette_with(128, 1, 64)) }), DATCHECK_EBADOBJ },
+        { "palette blue of 255", datafile({ object(DAT_PALETTE, palette_with(255, 2, 255)) }), DATCHECK_EBADOBJ },
+
+        { "font of two mono ranges, out of order", datafile({ object(DAT_FONT, font_of({ { 1, 97, 122, 8, 8 }, { 1, 48, 57, 8, 8 } })) }), DATCHECK_OK },
+        { "font of two colour ranges", datafile({ object(DAT_FONT, font_of({ { 8, 32, 40, 5, 7 }, { 8, 48, 57, 6, 9 } })) }), DATCHECK_OK },
+        { "font of a mono range, then a colour one", datafile({ object(DAT_FONT, font_of({ { 1, 32, 40, 8, 8 }, { 8, 48, 57, 8, 8 } })) }), DATCHECK_EBADOBJ },
+        { "font of a colour range, then a mono one", datafile({ object(DAT_FONT, font_of({ { 8, 32, 40, 8, 8 }, { 8, 41, 45, 8, 8 }, { 1, 48, 57, 8, 8 } })) }), DATCHECK_EBADOBJ },
+        { "font ending at the last character", datafile({ object(DAT_FONT, font_of({ { 1, 32, 33, 8, 8 }, { 1, C - 1, C - 1, 8, 8 } })) }), DATCHECK_OK },
+        { "font range ending one past it", datafile({ object(DAT_FONT, font_of({ { 1, C, C, 8, 8 } })) }), DATCHECK_EBADOBJ },
+        { "font range of one character", datafile({ object(DAT_FONT, font_of({ { 8, 48, 48, 3, 3 } })) }), DATCHECK_OK },
+        { "font range ending before its start", datafile({ object(DAT_FONT, font_of({ { 8, 48, 47, 3, 3 } })) }), DATCHECK_EBADOBJ },
+        { "font glyphs of 1 x 1", datafile({ object(DAT_FONT, font_of({ { 1, 48, 57, 1, 1 } })) }), DATCHECK_OK },
+        { "font glyph of width 0", datafile({ object(DAT_FONT, font_of({ { 8, 48, 57, 0, 7 } })) }), DATCHECK_EBADOBJ },
+        { "font glyph of height 0", datafile({ object(DAT_FONT, font_of({ { 1, 48, 57, 7, 0 } })) }), DATCHECK_EBADOBJ },
+        { "font glyph of 4096 x 4096", datafile({ object(DAT_FONT, font_of({ { 1, 48, 48, 4096, 4096 } })) }), DATCHECK_OK },
+        { "font glyph of width 4097", datafile({ object(DAT_FONT, font_of({ { 8, 48, 48, 4097, 1 } })) }), DATCHECK_EBADOBJ },
+    };
+    std::vector<const Bytes *> accepted;
+    for (const BUILT_CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        int r = datcheck_buffer(c.image.data(), (long)c.image.size(), nullptr, 0, nullptr, DATCHECK_ANY);
+        EXPECT_EQ(r, c.expect) << datcheck_reason();
+        if (r == DATCHECK_OK)
+            accepted.push_back(&c.image);
+    }
+    EXPECT_EQ(library_loads_each(accepted.size(), [&](size_t i) { return *accepted[i]; }), "");
 }
 
 // Damage to the header fields every object shares.

@@ -1,6 +1,9 @@
 // The datafile checker against any bytes: it must never read outside its
 // input, and every file it accepts must load with the library's own loader
 // without a crash, since that loader trusts every size and type it reads.
+// Every object loaded is then used as the games use it (converted, turned,
+// drawn with, made into colour tables, played), since the library's drawing,
+// colour and sound functions trust the values inside it too.
 // The memory walk and the file walk must agree on unpacked files.
 //
 // Packed files go to the loader too: the checker refuses a packed stream whose
@@ -8,6 +11,7 @@
 // the loader after other inputs), so what it walked is what the loader reads.
 #include <cstdlib>
 
+#include "dat_use.h"
 #include "datcheck.h"
 #include "fuzz_common.h"
 
@@ -28,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         DATAFILE *dat = load_datafile(file);
         if (dat) {
             datcheck_loaded(dat, nullptr, 0);
+            use_datafile_like_the_games(dat);
             unload_datafile(dat);
         }
     }
@@ -41,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         DATAFILE *obj = load_datafile_object(file, name);
         if (!obj)
             std::abort();  // the checker found it, so the library must too
+        DATAFILE list[2] = {*obj, {}};
+        list[1].type = DAT_END;
+        use_datafile_like_the_games(list);
         unload_datafile_object(obj);
     }
     return 0;
