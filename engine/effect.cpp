@@ -4,9 +4,8 @@
 #include <cstdlib>
 
 #include "alloc.h"
-#include "data.h"
 #include "drs.h"
-#include "game.h"
+#include "gamelink.h"
 #include "gtime.h"
 #include "playfield.h"
 #include "ptrlist.h"

@@ -6,7 +6,7 @@
 
 #include "alloc.h"
 #include "drs.h"
-#include "game.h"
+#include "gamelink.h"
 #include "gtime.h"
 #include "particle_private.h"
 #include "ptrlist.h"

@@ -3,8 +3,8 @@
 // the playfield, and marks the old and new places dirty.
 #include <algorithm>
 
-#include "data.h"
 #include "drs.h"
+#include "gamelink.h"
 #include "gfx.h"
 #include "particle.h"
 #include "particle_private.h"

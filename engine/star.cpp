@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "drs.h"
-#include "game.h"
+#include "gamelink.h"
 #include "gtime.h"
 #include "ptrlist.h"
 

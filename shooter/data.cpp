@@ -14,7 +14,6 @@ BITMAP *Smoke = nullptr, *Bullet = nullptr, *Dust = nullptr;
 WEAPON *NormalGun = nullptr, *RapidFireGun = nullptr, *LaserGun = nullptr, *Laser2Gun = nullptr,
        *Laser3Gun = nullptr;
 RGB_MAP palette_map;
-COLOR_MAP transmaparray[4];
 
 static const char DemoDatafile[] = "data/demo.dat";
 static const char ColorCache[] = "data/colormap.bin";

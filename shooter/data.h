@@ -14,6 +14,7 @@
 
 #include <allegro.h>
 
+#include "gamelink.h"
 #include "weapon.h"
 
 extern DATAFILE *demodata;  // the loaded "data/demo.dat"
@@ -30,9 +31,8 @@ extern WEAPON *NormalGun, *RapidFireGun, *LaserGun, *Laser2Gun, *Laser3Gun;  // 
 // 32x32x32 map from the top five bits of r, g, b to a palette index; the
 // library's rgb_map after LoadData.
 extern RGB_MAP palette_map;
-// Additive drawing in 8-bit colour at alpha 63, 127, 191 and 255 (table k is
-// for alpha 64k + 63); the last one is the library's color_map after LoadData.
-extern COLOR_MAP transmaparray[4];
+// transmaparray (declared for the engine in gamelink.h): LoadData fills it,
+// and its last table is the library's color_map afterwards.
 
 // Size of the cache "data/colormap.bin" once unpacked: palette_map, then the
 // four tables in transmaparray's order.

@@ -20,8 +20,6 @@
 #include "star.h"
 #include "startup.h"
 
-int GamePaused = 0;
-
 namespace {
 
 constexpr int START_HP = 5;

@@ -12,9 +12,11 @@
 
 #include <allegro.h>
 
-// Non-zero while the game is paused; only game_input changes it. It outlives
-// a game: one left with Esc while paused starts the next one paused.
-extern int GamePaused;
+#include "gamelink.h"
+
+// GamePaused (declared for the engine in gamelink.h): only game_input changes
+// it. It outlives a game: one left with Esc while paused starts the next one
+// paused.
 
 // Plays one game; players is 1 or 2, the number of filled slots of Game.
 void DoGame(int players);

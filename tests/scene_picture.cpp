@@ -13,8 +13,14 @@
 #include <cstdlib>
 
 #include "effect.h"
+#include "gamelink.h"
 #include "particle.h"
 #include "star.h"
+
+// This program links the engine alone and stands in for the game: never
+// paused, and no 8-bit tables (it draws in true colour).
+int GamePaused = 0;
+COLOR_MAP transmaparray[4];
 
 namespace {
 
