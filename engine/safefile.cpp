@@ -1,17 +1,17 @@
-// Crash-safe file replacement: temporary file, fsync, rename.
+// Crash-safe file replacement (temporary file, fsync, rename), and the
+// configuration entries the game saves through it, written in the library's
+// format by our own code.
 #include "safefile.h"
 
 #include <allegro.h>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -52,24 +52,6 @@ void close_keeping_errno(int fd)
     errno = saved;
 }
 
-// Reads the whole file behind fd from its start.
-bool read_fd(int fd, std::string *out)
-{
-    out->clear();
-    char chunk[4096];
-    for (off_t at = 0;;) {
-        ssize_t n = pread(fd, chunk, sizeof chunk, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        out->append(chunk, static_cast<size_t>(n));
-        at += n;
-    }
-}
-
 // Reads a whole file; a missing file reads as empty.
 bool read_file(const char *path, std::string *out)
 {
@@ -77,9 +59,13 @@ bool read_file(const char *path, std::string *out)
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT;
-    bool ok = read_fd(fd, out);
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            out->append(chunk, static_cast<size_t>(n));
     close_keeping_errno(fd);
-    return ok;
+    return n == 0;
 }
 
 std::string directory_of(const std::string &path)
@@ -140,242 +126,144 @@ void remove_stale_temporaries(const std::string &target)
     closedir(dir);
 }
 
-// A section no real file holds: the library appends a new section after
-// everything else it writes, so its entry is the last line of a whole write.
-constexpr char END_SECTION[] = "safefile-end-check";
-constexpr char END_LINES[] = "[safefile-end-check]\nend = 1\n";
+// What readers of the selected configuration get from it: (section, key) ->
+// value for every entry get_config_string finds, sections bracketed as the
+// library lists them ("[controls]"), the root as "". The first of a key held
+// twice is the one readers get; an empty value reads as no entry.
+using CONFIG_READING = std::map<std::pair<std::string, std::string>, std::string>;
 
-// A memory file holding bytes, made the library's configuration file through
-// its name (the library reads and writes only named files). The caller
-// closes it; -1 when it cannot be made.
-int select_memory_config(const std::string &bytes)
+CONFIG_READING read_selected_config()
 {
-    int fd = memfd_create("safefile", MFD_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    if (!write_all(::write, fd, bytes.data(), bytes.size())) {
-        close_keeping_errno(fd);
-        return -1;
-    }
-    char name[64];
-    std::snprintf(name, sizeof name, "/proc/self/fd/%i", fd);
-    set_config_file(name);
-    return fd;
-}
-
-// The library's writing of the memory file fd, selected by name, after one
-// more flush_config_file.
-bool flush_and_read(int fd, std::string *out)
-{
-    flush_config_file();
-    return read_fd(fd, out);
-}
-
-// The library's writing of the configuration `base` with the values applied.
-// The library only writes to a named file, so it writes into a memory file
-// that it reaches by name. Its writes report no errors, so it writes a second
-// time with END_SECTION added: only when that gives exactly the first content
-// and END_LINES after it was the first write whole.
-bool render_config(const std::string &base, const SAFEFILE_CONFIG_VALUE *values, size_t count, std::string *out)
-{
-    if (count == 0) {  // the library writes nothing when nothing changed
-        *out = base;
-        return true;
-    }
-    int fd = select_memory_config(base);
-    if (fd < 0)
-        return false;
-    for (size_t i = 0; i < count; i++)
-        set_config_string(values[i].section, values[i].name, values[i].value);
-    std::string checked;
-    bool ok = flush_and_read(fd, out);
-    if (ok) {
-        set_config_string(END_SECTION, "end", "1");
-        ok = flush_and_read(fd, &checked);
-    }
-    if (ok) {
-        const std::string end = END_LINES;
-        ok = checked == *out + end || checked == *out + "\n" + end;
-        if (!ok)
-            errno = EIO;
-    }
-    // The library must not keep a name that a later file may take.
-    int kept = errno;
-    set_config_data("", 0);
-    errno = kept;
-    close_keeping_errno(fd);
-    return ok;
-}
-
-// What readers of a configuration get from it: every section ("" for the
-// root, else the name in brackets as the library lists it) with every entry
-// get_config_string finds there, in the library's order. Entries that read
-// as their default (empty values, hidden names) are no part of it.
-struct CONFIG_SECTION {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> entries;
-};
-using CONFIG_READING = std::vector<CONFIG_SECTION>;
-
-const char ABSENT[] = "";  // told apart from every real value by its address
-
-void read_section(const char *section, const char ***names, CONFIG_SECTION *out)
-{
-    int n = list_config_entries(section, names);
-    for (int i = 0; i < n; i++) {
-        const char *value = get_config_string(section, (*names)[i], ABSENT);
-        if (!value || value == ABSENT)
-            continue;
-        std::string name = (*names)[i];
-        bool seen = false;
-        for (const auto &entry : out->entries)
-            seen = seen || entry.first == name;
-        if (!seen)
-            out->entries.emplace_back(name, value);
-    }
-}
-
-// The library's reading of these bytes as a file, the way the callers read
-// theirs (read as data, bytes of 0x80 and above come out otherwise).
-bool read_config(const std::string &bytes, CONFIG_READING *out)
-{
-    int fd = select_memory_config(bytes);
-    if (fd < 0)
-        return false;
-    out->assign(1, CONFIG_SECTION());
+    CONFIG_READING reading;
     const char **names = nullptr;
     const char **sections = nullptr;
-    read_section(nullptr, &names, &out->front());
-    int n = list_config_sections(&sections);
-    for (int i = 0; i < n; i++) {
-        CONFIG_SECTION *section = nullptr;
-        for (CONFIG_SECTION &s : *out)
-            if (s.name == sections[i])
-                section = &s;
-        if (!section) {
-            out->push_back({sections[i], {}});
-            section = &out->back();
+    auto add = [&](const char *section) {
+        int n = list_config_entries(section, &names);
+        for (int i = 0; i < n; i++) {
+            const char *value = get_config_string(section, names[i], nullptr);
+            if (value && *value)
+                reading.emplace(std::make_pair(section ? section : "", names[i]), value);
         }
-        read_section(sections[i], &names, section);
-    }
+    };
+    add(nullptr);
+    int n = list_config_sections(&sections);
+    for (int i = 0; i < n; i++)
+        add(sections[i]);
     free_config_entries(&names);
     free_config_entries(&sections);
-    set_config_data("", 0);  // nothing changed, so nothing is written
-    close(fd);
-    return true;
+    return reading;
 }
 
-// The section of the reading that set_config_string(section, ...) writes to.
-std::string section_name(const char *section)
+// A section's header as it stands in the file: "controls" and "[controls]"
+// both name "[controls]"; NULL or "" is the root, which has none.
+std::string section_header(const char *section)
 {
     if (!section || !*section)
         return "";
     return section[0] == '[' ? section : "[" + std::string(section) + "]";
 }
 
-// A value as it reads back: the library drops the blanks around it.
-std::string read_value(const char *value)
+bool is_header(const std::string &name)
 {
-    if (!value)
-        return "";
-    std::string v = value;
-    const char *blanks = " \t\r\n\v\f";
-    size_t first = v.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return "";
-    return v.substr(first, v.find_last_not_of(blanks) - first + 1);
+    return name.size() >= 2 && name.front() == '[' && name.back() == ']';
 }
 
-// The reading once set_config_string has been applied for each value: a
-// changed entry keeps its place, a new one goes to the end of its section
-// (a new section to the end of the file), an empty or NULL value removes it.
-void apply_values(CONFIG_READING *reading, const SAFEFILE_CONFIG_VALUE *values, int count)
+// One line of a configuration file as the library's reader sees it.
+struct CONFIG_LINE {
+    std::string text;     // the bytes, line end included
+    std::string section;  // the header of the section it stands in ("" for the root), a header's own
+    std::string name;     // the entry's name or the header; empty for comments and blank lines
+};
+
+// Splits the file as the library does: a line ends at '\r' or '\n', the other
+// one of the pair right after it included. The name runs from the first
+// character that is not a blank up to a blank, '=', '#', a line end or a NUL.
+std::vector<CONFIG_LINE> split_lines(const std::string &bytes)
 {
-    for (int i = 0; i < count; i++) {
-        const std::string section = section_name(values[i].section);
-        const std::string name = values[i].name ? values[i].name : "";
-        const std::string value = read_value(values[i].value);
-        CONFIG_SECTION *s = nullptr;
-        for (CONFIG_SECTION &candidate : *reading)
-            if (candidate.name == section)
-                s = &candidate;
-        if (!s) {
-            if (value.empty())
-                continue;
-            reading->push_back({section, {}});
-            s = &reading->back();
-        }
-        auto entry = s->entries.begin();
-        while (entry != s->entries.end() && entry->first != name)
-            ++entry;
-        if (value.empty()) {
-            if (entry != s->entries.end())
-                s->entries.erase(entry);
-        } else if (entry != s->entries.end()) {
-            entry->second = value;
-        } else {
-            s->entries.emplace_back(name, value);
-        }
+    static const std::string blanks = " \t\v\f";
+    static const std::string name_ends = blanks + std::string("=#\r\n\0", 5);
+    std::vector<CONFIG_LINE> lines;
+    std::string section;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = std::min(bytes.find_first_of("\r\n", at), bytes.size() - 1) + 1;
+        if (end < bytes.size() && (bytes[end] == '\r' || bytes[end] == '\n') && bytes[end] != bytes[end - 1])
+            end++;
+        const std::string text = bytes.substr(at, end - at);
+        const size_t from = std::min(text.find_first_not_of(blanks), text.size());
+        const std::string name = text.substr(from, text.find_first_of(name_ends, from) - from);
+        if (is_header(name))
+            section = name;
+        lines.push_back({text, section, name});
+        at = end;
     }
+    return lines;
 }
 
-// Whether both give every reader the same values: order and empty sections
-// do not matter to get_config_string.
-bool same_reading(const CONFIG_READING &a, const CONFIG_READING &b)
+// Inserts line before lines[at], first giving the line before it the line end
+// that the file's last line may lack.
+void insert_line(std::vector<CONFIG_LINE> *lines, size_t at, const CONFIG_LINE &line)
 {
-    using FLAT = std::map<std::pair<std::string, std::string>, std::string>;
-    FLAT flat[2];
-    const CONFIG_READING *readings[2] = {&a, &b};
-    for (int k = 0; k < 2; k++)
-        for (const CONFIG_SECTION &s : *readings[k])
-            for (const auto &entry : s.entries)
-                flat[k][{s.name, entry.first}] = entry.second;
-    return flat[0] == flat[1];
+    if (at > 0 && !std::strchr("\r\n", (*lines)[at - 1].text.back()))
+        (*lines)[at - 1].text += '\n';
+    lines->insert(lines->begin() + static_cast<long>(at), line);
 }
 
-// The bytes to save: the library's writing of the old file with the values
-// applied, when it reads back as it should. Some damaged files it does not
-// write back faithfully (a key new to a section can land outside it, lines it
-// did not change can come back changed), and then the file is written afresh
-// from what it should read as, entry by entry, its comments and blank lines
-// lost. EIO when even that does not read back right.
-bool render_checked(const std::string &old, const SAFEFILE_CONFIG_VALUE *values, int count, std::string *out)
+// Sets one entry as set_config_string does: the key's lines in its section
+// go, and a value, written "name = value" in the file's encoding as the
+// library writes it, takes the first one's place or else stands after the
+// section's last entry (after its header when it has none); a missing
+// section is added at the end of the file. Every other line stays as it was.
+void set_entry(std::vector<CONFIG_LINE> *lines, const char *section, const char *name, const char *value)
 {
-    CONFIG_READING want;
-    CONFIG_READING got;
-    if (!read_config(old, &want))
-        return false;
-    apply_values(&want, values, count);
-    if (!render_config(old, values, static_cast<size_t>(count), out) || !read_config(*out, &got))
-        return false;
-    if (same_reading(got, want))
-        return true;
-
-    // The library puts each new root entry first, so the root goes in reversed.
-    std::vector<SAFEFILE_CONFIG_VALUE> fresh;
-    for (auto entry = want.front().entries.rbegin(); entry != want.front().entries.rend(); ++entry)
-        fresh.push_back({nullptr, entry->first.c_str(), entry->second.c_str()});
-    for (size_t i = 1; i < want.size(); i++)
-        for (const auto &entry : want[i].entries)
-            fresh.push_back({want[i].name.c_str(), entry.first.c_str(), entry.second.c_str()});
-    if (!render_config("", fresh.data(), fresh.size(), out) || !read_config(*out, &got))
-        return false;
-    if (same_reading(got, want))
-        return true;
-    errno = EIO;
-    return false;
+    const std::string header = section_header(section);
+    bool have_section = header.empty();
+    size_t place = 0;
+    size_t first = std::string::npos;
+    for (size_t i = 0; i < lines->size();) {
+        const CONFIG_LINE &line = (*lines)[i];
+        have_section = have_section || line.section == header;
+        if (line.section == header && line.name == name) {
+            first = std::min(first, i);
+            lines->erase(lines->begin() + static_cast<long>(i));
+            continue;
+        }
+        if (line.section == header && !line.name.empty())
+            place = i + 1;
+        i++;
+    }
+    if (!value || !*value)
+        return;
+    if (!have_section) {
+        if (!lines->empty())
+            insert_line(lines, lines->size(), {"\n", lines->back().section, ""});
+        insert_line(lines, lines->size(), {header + "\n", header, header});
+        place = lines->size();
+    }
+    const std::string text = std::string(name) + " = " + value;
+    std::vector<char> utf8(static_cast<size_t>(uconvert_size(text.c_str(), U_CURRENT, U_UTF8)));
+    do_uconvert(text.c_str(), U_CURRENT, utf8.data(), U_UTF8, static_cast<int>(utf8.size()));
+    insert_line(lines, first != std::string::npos ? first : place, {std::string(utf8.data()) + "\n", header, name});
 }
 
-}  // namespace
-
-void SAFEFILE_set_ops(const SAFEFILE_OPS *o)
+// What readers get for an entry once it is written: the value without the
+// blanks around it; NULL or empty is no entry.
+void set_read_value(CONFIG_READING *reading, const char *section, const char *name, const char *value)
 {
-    ops.write = o && o->write ? o->write : ::write;
-    ops.fsync = o && o->fsync ? o->fsync : ::fsync;
-    ops.rename = o && o->rename ? o->rename : ::rename;
+    std::string v = value ? value : "";
+    const char *blanks = " \t\r\n\v\f";
+    v.erase(0, v.find_first_not_of(blanks));
+    v.erase(v.find_last_not_of(blanks) + 1);
+    const auto key = std::make_pair(section_header(section), std::string(name));
+    if (v.empty())
+        reading->erase(key);
+    else
+        (*reading)[key] = v;
 }
 
-int SAFEFILE_write(const char *path, const void *data, size_t size)
+// Replaces path with the bytes through a temporary file in the same
+// directory. With `expect`, the library must read the temporary file as that
+// before it may take the file's place (EIO otherwise).
+int replace_file(const char *path, const void *data, size_t size, const CONFIG_READING *expect)
 {
     if (!path || (!data && size > 0)) {
         errno = EINVAL;
@@ -402,6 +290,13 @@ int SAFEFILE_write(const char *path, const void *data, size_t size)
         ok = false;
         saved = errno;
     }
+    if (ok && expect) {
+        set_config_file(temp.c_str());
+        if (read_selected_config() != *expect) {
+            ok = false;
+            saved = EIO;
+        }
+    }
     if (ok && ops.rename(temp.c_str(), path) != 0) {
         ok = false;
         saved = errno;
@@ -416,6 +311,20 @@ int SAFEFILE_write(const char *path, const void *data, size_t size)
     return 0;
 }
 
+}  // namespace
+
+void SAFEFILE_set_ops(const SAFEFILE_OPS *o)
+{
+    ops.write = o && o->write ? o->write : ::write;
+    ops.fsync = o && o->fsync ? o->fsync : ::fsync;
+    ops.rename = o && o->rename ? o->rename : ::rename;
+}
+
+int SAFEFILE_write(const char *path, const void *data, size_t size)
+{
+    return replace_file(path, data, size, nullptr);
+}
+
 int SAFEFILE_set_config_strings(const char *path, const SAFEFILE_CONFIG_VALUE *values, int count)
 {
     if (!path || count < 0 || (!values && count > 0)) {
@@ -425,11 +334,21 @@ int SAFEFILE_set_config_strings(const char *path, const SAFEFILE_CONFIG_VALUE *v
     // Pending changes of the selected file go out first (the library writes
     // them), so the content read next already holds them.
     set_config_file(path);
+    CONFIG_READING expect = read_selected_config();
     std::string old;
-    std::string content;
     int result = -1;
-    if (read_file(path, &old) && render_checked(old, values, count, &content))
-        result = SAFEFILE_write(path, content.data(), content.size());
+    if (read_file(path, &old)) {
+        std::vector<CONFIG_LINE> lines = split_lines(old);
+        for (int i = 0; i < count; i++) {
+            const SAFEFILE_CONFIG_VALUE &v = values[i];
+            set_entry(&lines, v.section, v.name, v.value);
+            set_read_value(&expect, v.section, v.name, v.value);
+        }
+        std::string text;
+        for (const CONFIG_LINE &line : lines)
+            text += line.text;
+        result = replace_file(path, text.data(), text.size(), &expect);
+    }
     int saved = errno;
     set_config_file(path);
     errno = saved;

@@ -35,29 +35,23 @@ struct SAFEFILE_CONFIG_VALUE {
     const char *value;
 };
 
-// Applies set_config_string(section, name, value) for each entry to the
-// configuration file at path (missing: an empty one) and replaces the file
-// with the result through SAFEFILE_write. The bytes are the library's own
-// writing of the changed file, so format, order, comments and blanks in
-// values stay exactly as the library would write them. That writing reports
-// no errors, so it is made in memory and proved whole before anything is
-// replaced: a second writing with the section "safefile-end-check" added must
-// give the same bytes followed by that section (a file that holds it cannot
-// be saved). It is also read back with the library and must give every
-// reader what the old file gave with the values applied (a value read
-// without its surrounding blanks, an empty or NULL value as no entry). On
-// some damaged or unusual files it does not: a key new to a section can land
-// outside it (the section ends in a comment line or an empty section, or a
-// later section's name resembles it) and lines it did not change can come
-// back changed. Then the file is written afresh from what it should read as,
-// section by section and entry by entry in their order, its comments and
-// blank lines lost; when even that does not read back right (entries the
-// library cannot write back, such as a key that looks like a section), the
-// save fails with EIO and the old file stays. Afterwards path is the
-// library's selected configuration file, freshly read: the new content on
-// success, the unchanged old content on failure. 0 on success, -1 on any
-// failure (the old file stays whole). Pending changes of the file selected
-// before are written out by the library first, as set_config_file does.
+// Sets each entry in the configuration file at path (missing: an empty one)
+// as set_config_string(section, name, value) would, and replaces the file
+// as SAFEFILE_write does. The text is our own, in the library's format: the
+// key's lines in its section are replaced by "name = value" (in the file's
+// encoding) or removed for a NULL or empty value; a new key goes after its
+// section's last entry, a new section at the end of the file; every other
+// line keeps its bytes. Before the new file takes the old one's place the
+// library reads it, and it must give every reader what the old file gave with
+// the values applied (a value without its surrounding blanks, an empty or NULL
+// value as no entry). On damaged files it may not (bytes the library decodes
+// across line ends, a key or section held in other letters, a value the
+// library reads otherwise): then the save fails with EIO and the old file
+// stays. Afterwards path is the library's selected configuration file,
+// freshly read: the new content on success, the unchanged old content on
+// failure. 0 on success, -1 on any failure (the old file stays whole).
+// Pending changes of the file selected before are written out by the library
+// first, as set_config_file does.
 int SAFEFILE_set_config_strings(const char *path, const SAFEFILE_CONFIG_VALUE *values, int count);
 
 // Test seam: the system calls the replacement goes through. NULL fields, or a

@@ -112,8 +112,7 @@ TEST_F(ControlsTest, SavedKeysAreRightAlignedAndLoadBackBare)
               "Player1_Left =         _8\n"
               "Player1_Fire =   RCONTROL\n");
 
-    // Entries the library read back from the file are written bare by the
-    // next save, as the library writes them; they read back the same.
+    // Saving player 2 leaves player 1's lines exactly as they were.
     InputPtr p2(load_player_input_config(2));
     ASSERT_EQ(save_player_config(2, p2.get()), 0);
     EXPECT_EQ(read_cfg(),
@@ -122,11 +121,11 @@ TEST_F(ControlsTest, SavedKeysAreRightAlignedAndLoadBackBare)
               "\n"
               "[controls]\n"
               "Player1_Type = Keyboard\n"
-              "Player1_Up = UP\n"
-              "Player1_Down = DOWN\n"
-              "Player1_Right = RIGHT\n"
-              "Player1_Left = _8\n"
-              "Player1_Fire = RCONTROL\n"
+              "Player1_Up =         UP\n"
+              "Player1_Down =       DOWN\n"
+              "Player1_Right =      RIGHT\n"
+              "Player1_Left =         _8\n"
+              "Player1_Fire =   RCONTROL\n"
               "Player2_Type = Keyboard\n"
               "Player2_Up =          W\n"
               "Player2_Down =          S\n"

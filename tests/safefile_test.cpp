@@ -1,5 +1,7 @@
 // Crash-safe replacement: failures and kills at every point of a save leave
-// the old file or the new one, whole; the bytes are the library's own writing.
+// the old file or the new one, whole; the saved entries are written as the
+// library writes them, every other line keeps its bytes, and a save that
+// would not read back as saved is refused.
 #include "safefile.h"
 
 #include "config_reading.h"
@@ -224,8 +226,8 @@ TEST_F(SafeFileTest, AKilledSaveLeavesTheOldOrTheNewFileWhole)
     }
 }
 
-// A real failure without the seam: the limit cuts the library's own writing in
-// memory as well as the temporary file, and neither may pass for the new file.
+// A real failure without the seam: the size limit cuts the temporary file,
+// which may not pass for the new file.
 TEST_F(SafeFileTest, AFileSizeLimitIsAFailureNotACutFile)
 {
     ScopedTempDir::write("ruvo.cfg", OLD_CFG);
@@ -244,13 +246,26 @@ TEST_F(SafeFileTest, AFileSizeLimitIsAFailureNotACutFile)
     EXPECT_EQ(ScopedTempDir::read("ruvo.cfg"), OLD_CFG);
 }
 
-TEST_F(SafeFileTest, TheBytesAreTheLibrarysOwnWriting)
+// A value as the library reads it back: without the blanks around it.
+std::string bare(const char *value)
+{
+    std::string v = value ? value : "";
+    v.erase(0, v.find_first_not_of(" \t"));
+    v.erase(v.find_last_not_of(" \t") + 1);
+    return v;
+}
+
+// The saved entries are written as the library writes them, "name = value"
+// in their section; every other line keeps its bytes. On files laid out as the
+// library writes them that is the library's own writing.
+TEST_F(SafeFileTest, SavedEntriesAreWrittenAsTheLibraryWritesThemAndEveryOtherLineStays)
 {
     struct Case {
         const char *name;
         bool exists;
         const char *start;
         std::vector<SAFEFILE_CONFIG_VALUE> values;
+        const char *want;  // NULL: what the library writes
     };
     const char *odd =
         "; comment line\n  \nglobal=1\n[screen]\nwidth=800   \n  height   =   600 ; trailing\n\n"
@@ -258,14 +273,28 @@ TEST_F(SafeFileTest, TheBytesAreTheLibrarysOwnWriting)
     const std::string long_lines =
         "[controls]\nlong = " + std::string(3000, 'a') + "\n" + std::string(700, 'b') + " = 1\n";
     const Case cases[] = {
-        {"no file", false, "", {{"controls", "Player1_Up", "        UP"}}},
-        {"empty file", true, "", {{"controls", "Player1_Up", "        UP"}, {"controls", "Player1_Fire", "  RCONTROL"}}},
-        {"odd spacing, comments and line ends", true, odd,
-         {{"controls", "Player1_Up", "        UP"}, {"controls", "Player2_Up", nullptr}, {"[scores]", "Name0", "Ann"}}},
+        {"no file", false, "", {{"controls", "Player1_Up", "        UP"}}, nullptr},
+        {"empty file", true, "", {{"controls", "Player1_Up", "        UP"}, {"controls", "Player1_Fire", "  RCONTROL"}},
+         nullptr},
         {"replacing and removing", true, OLD_CFG,
-         {{"controls", "Player1_Up", "         W"}, {"controls", "Player1_Type", nullptr}, {nullptr, "top", "1"}}},
-        {"no change", true, OLD_CFG, {}},
-        {"long lines", true, long_lines.c_str(), {{"controls", "Player1_Up", "        UP"}}},
+         {{"controls", "Player1_Up", "         W"}, {"controls", "Player1_Type", nullptr}, {nullptr, "top", "1"}}, nullptr},
+        {"no change", true, OLD_CFG, {}, nullptr},
+        {"long lines", true, long_lines.c_str(), {{"controls", "Player1_Up", "        UP"}}, nullptr},
+        {"no line end at the end", true, "[controls]\nPlayer1_Up = Q", {{"controls", "Player1_Down", "      DOWN"}},
+         nullptr},
+        {"a name beyond ASCII, in the file's encoding", true, "[scores]\nName0 = Bob\n",
+         {{"scores", "Name1", "J\xe9r\xf4me"}}, nullptr},
+        {"odd spacing, comments and line ends", true, odd,
+         {{"controls", "Player1_Up", "        UP"}, {"controls", "Player2_Up", nullptr}, {"[scores]", "Name0", "Ann"}},
+         "; comment line\n  \nglobal=1\n[screen]\nwidth=800   \n  height   =   600 ; trailing\n\n"
+         "[controls]\nPlayer2_Down\t=\tS\r\nweird line without equals\nPlayer1_Up =         UP\n\n[scores]\nName0 = Ann\n"},
+        {"a comment after the last entry", true, "[scores]\nName0 = Bob\n# note\n\n[other]\nx = 1\n",
+         {{"scores", "Name0", "Ann"}, {"scores", "Name1", "Bob"}},
+         "[scores]\nName0 = Ann\nName1 = Bob\n# note\n\n[other]\nx = 1\n"},
+        {"a section held twice", true, "[controls]\nPlayer1_Up = Q\n[screen]\nw = 1\n[controls]\nPlayer1_Down = S\n",
+         {{"controls", "Player1_Down", "       TAB"}, {"controls", "Player1_Fire", "     SPACE"}},
+         "[controls]\nPlayer1_Up = Q\n[screen]\nw = 1\n[controls]\nPlayer1_Down =        TAB\n"
+         "Player1_Fire =      SPACE\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,7 +311,10 @@ TEST_F(SafeFileTest, TheBytesAreTheLibrarysOwnWriting)
         set_config_data("", 0);
 
         ASSERT_EQ(SAFEFILE_set_config_strings("ours.cfg", c.values.data(), static_cast<int>(c.values.size())), 0);
-        EXPECT_EQ(ScopedTempDir::read("ours.cfg"), ScopedTempDir::read("library.cfg"));
+        EXPECT_EQ(ScopedTempDir::read("ours.cfg"), c.want ? std::string(c.want) : ScopedTempDir::read("library.cfg"));
+        // What the game reads back is what it saved.
+        for (const SAFEFILE_CONFIG_VALUE &v : c.values)
+            EXPECT_EQ(std::string(get_config_string(v.section, v.name, "")), bare(v.value)) << v.name;
     }
 }
 
@@ -307,9 +339,10 @@ std::string finding(const std::string &name)
     return bytes;
 }
 
-// Files whose library writing does not read back as the old file with the
-// changes: the save must still keep every entry (written afresh) or fail.
-TEST_F(SafeFileTest, AFileTheLibraryWritesBackWronglyIsWrittenAfreshOrNotSaved)
+// Damaged and unusual files: a save that goes through reads back as the old
+// file with the changes; one that cannot read back right fails with EIO and
+// leaves the old bytes.
+TEST_F(SafeFileTest, AFileIsSavedOnlyWhenItReadsBackAsSaved)
 {
     const std::vector<SAFEFILE_CONFIG_VALUE> player1 = {
         {"controls", "Player1_Type", "Keyboard"}, {"controls", "Player1_Up", "        UP"},
@@ -335,7 +368,7 @@ TEST_F(SafeFileTest, AFileTheLibraryWritesBackWronglyIsWrittenAfreshOrNotSaved)
         {"a later section's name resembles it", finding("hiscore/similar_section_name"),
          {{"scores", "Name0", "Ann"}, {"scores", "Score0", "5500"}},
          {"[scores] NrScore5=500", "[scores] Name0=Ann", "[scores] Score0=5500", "[score.s] x=1"}},
-        {"written afresh, the root and the sections keep their order",
+        {"the root and the sections keep their order",
          "b = 2\na = 1\n[scores]\nName0 = Bob\n# note\n[controls]\nPlayer2_Up = W\n",
          {{"scores", "Name1", "Ann"}},
          {"b=2", "a=1", "[scores] Name0=Bob", "[scores] Name1=Ann", "[controls] Player2_Up=W"}},
@@ -343,12 +376,25 @@ TEST_F(SafeFileTest, AFileTheLibraryWritesBackWronglyIsWrittenAfreshOrNotSaved)
          with_player1({"[controls] Player2_Up=W"})},
         {"a removed key held twice", "[controls]\nPlayer1_Up = Q\nPlayer1_Up = W\nPlayer1_Down = S\n",
          {{"controls", "Player1_Up", nullptr}}, {"[controls] Player1_Down=S"}},
-        {"a section line with blanks inside", "[ b ]\nk = v\n[controls]\nPlayer1_Up = Q\n", player1, {}},
-        {"a section line holding '='", finding("controls/section_with_equals.cfg"), player1, {}},
-        {"a section line holding '=' and NUL bytes", finding("controls/nul_bytes_flip.cfg"), player1, {}},
+        {"a section line with blanks inside", "[ b ]\nk = v\n[controls]\nPlayer1_Up = Q\n", player1,
+         {"[=b ]", "k=v", "[controls] Player1_Up=UP", "[controls] Player1_Type=Keyboard", "[controls] Player1_Down=DOWN",
+          "[controls] Player1_Right=RIGHT", "[controls] Player1_Left=LEFT", "[controls] Player1_Fire=RCONTROL"}},
+        {"a section line holding '='", finding("controls/section_with_equals.cfg"), player1,
+         with_player1({"[con=trols]", "l\x7fpe=UP", "Player1_Down=NCOO TrOL"})},
+        {"a section line holding '=' and NUL bytes", finding("controls/nul_bytes_flip.cfg"), player1,
+         with_player1({"[con=trols]\vl\x7fp       UP", "Player1_Down=NCO3"})},
+        {"bytes of 0x80 and above in the section", finding("controls/high_bytes_flip.cfg"), player1,
+         {"[controls] width=931", "[controls] [yer1_Type=Keyboas]\v\x1e\x06\x1a", "[controls] contRols]=\x1e\x06\x1a",
+          "[controls] Player1_Type=Keyboard", "[controls] Player1_Up=UP", "[controls] Player1_Down=DOWN",
+          "[controls] Player1_Right=RIGHT", "[controls] Player1_Left=LEFT", "[controls] Player1_Fire=RCONTROL"}},
+        {"tabs in a section line", finding("controls/plain_text_reads_back_differently.cfg"), player1,
+         with_player1({"[scr0=640=", "[=c\t\t\tontrols]", "Player1_Type=Joystick", "Player2_Up=Joy0", "Player2_Fire=?"})},
+        // The library reads these otherwise than they were written.
         {"bytes of 0x80 and above", finding("controls/high_bytes.cfg"), player1, {}},
-        {"bytes of 0x80 and above in the section", finding("controls/high_bytes_flip.cfg"), player1, {}},
-        {"tabs in a section line", finding("controls/plain_text_reads_back_differently.cfg"), player1, {}},
+        {"a key held in other letters", "[controls]\nplayer1_up = Q\n", player1, {}},
+        {"a section held in other letters", "[Controls]\nPlayer1_Up = Q\n", player1, {}},
+        {"a lead byte that swallows the lines after it", "[screen]\nname = \xfc\x80\x80\x80\x80\x80\n", player1, {}},
+        {"a value that reads back without its '='", "[scores]\n", {{"scores", "Name0", "= Bob"}}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
