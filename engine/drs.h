@@ -9,8 +9,7 @@
 // or a plain colour) and copies this frame's marks, together with the areas just
 // repainted, to the screen. Both jobs go through one band sweep that turns the
 // unordered, overlapping rectangles into horizontal bands of disjoint merged
-// spans: every pixel of the union is painted once, one blit or rectfill per span
-// (a span that recurs in the bands right below grows into the same paint).
+// spans: every pixel of the union is painted once, one blit or rectfill per span.
 // A full redraw stands in whenever the lists cannot describe the change.
 //
 // Every function belongs to the main thread; the module takes no locks. A

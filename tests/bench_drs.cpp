@@ -2,11 +2,10 @@
 // DRS_update_screen) against repainting and copying everything (clear_to_color
 // of the work bitmap, one full-screen blit), at 32 bits on 640 x 480, into a
 // memory bitmap standing in for the screen and, when DISPLAY is set, into the
-// real X11 screen. The band sweep alone runs with painting switched off through
-// the module's seam. Counters: copies and repaints are spans per frame,
+// real X11 screen. Counters: copies and repaints are paints per frame,
 // copied_px the pixels that reached the screen per frame; in the frame
-// benchmarks sweep_share is the sweep's share of the frame and vs_full the
-// frame's cost over the full repaint and copy (below 1: the updater wins).
+// benchmarks vs_full is the frame's cost over the full repaint and copy
+// (below 1: the updater wins).
 #include "drs.h"
 
 #include <allegro.h>
@@ -213,25 +212,8 @@ void BM_DrsFrame(benchmark::State &state, const SCENE *scene, TARGET target)
     // The ratios, measured here on the same scene one after the other.
     int runs = (int)std::clamp<benchmark::IterationCount>(state.iterations(), 200, 5000);
     double t_frame = seconds_per_run(runs, [&] { frame(movers, u.dest()); });
-    u.seam(false, true);
-    double t_sweep = seconds_per_run(runs, [&] { frame(movers, u.dest()); });
-    u.seam(false, false);
     double t_full = seconds_per_run(runs, [&] { full_repaint(u.dest()); });
-    state.counters["sweep_share"] = t_sweep / t_frame;
     state.counters["vs_full"] = t_frame / t_full;
-    span_counters(state, u, movers);
-}
-
-void BM_DrsSweepAlone(benchmark::State &state, const SCENE *scene, TARGET target)
-{
-    UPDATER u(state, target);
-    if (!u.ok)
-        return;
-    MOVERS movers(*scene);
-    warm_up(u, movers);
-    u.seam(false, true);
-    for (auto _ : state)
-        frame(movers, u.dest());
     span_counters(state, u, movers);
 }
 
@@ -261,8 +243,6 @@ int register_all()
         for (const SCENE *s : scenes) {
             std::string suffix = std::string(s->name) + "/" + where;
             benchmark::RegisterBenchmark(("DRS_frame/" + suffix).c_str(), BM_DrsFrame, s, t)
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(("DRS_sweep_alone/" + suffix).c_str(), BM_DrsSweepAlone, s, t)
                 ->Unit(benchmark::kMicrosecond);
         }
     }

@@ -300,18 +300,26 @@ void DrsTest::checked_frame(const std::vector<Mark> &previous, const std::vector
                 << "round " << round << " at " << x << "," << y;
 }
 
-// The paints a frame must produce, worked out row by row: each row's spans are
-// the merged columns of the marks covering it (touching marks merge), and a
-// paint grows down for as long as the rows below hold a span of the same
-// columns.
-std::vector<Paint> row_by_row_paints(const std::vector<Mark> &marks, int W, int H)
+// The paints a frame must produce: the rows where a kept mark starts or ends
+// cut the screen into bands, and each band covered by marks gets one paint
+// per span, the merged columns of the marks covering it (touching marks
+// merge).
+std::vector<Paint> band_paints(const std::vector<Mark> &marks, int W, int H)
 {
+    std::vector<Mark> kept = on_screen(marks, W, H);
+    std::vector<int> edges;
+    for (const Mark &m : kept) {
+        edges.push_back(std::max(m.y, 0));
+        edges.push_back(std::min(m.y + m.h, H));
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     std::vector<Paint> out;
-    std::vector<std::pair<std::pair<int, int>, int>> open; // columns, top row
-    for (int y = 0; y <= H; y++) {
+    for (size_t i = 0; i + 1 < edges.size(); i++) {
+        int top = edges[i], bottom = edges[i + 1];
         std::vector<std::pair<int, int>> cols, spans;
-        for (const Mark &m : marks)
-            if (y < H && std::max(m.y, 0) <= y && y < std::min(m.y + m.h, H) && m.x < W && m.x + m.w > 0)
+        for (const Mark &m : kept)
+            if (m.y <= top && top < m.y + m.h)
                 cols.push_back({std::max(m.x, 0), std::min(m.x + m.w, W)});
         std::sort(cols.begin(), cols.end());
         for (const auto &c : cols)
@@ -319,19 +327,8 @@ std::vector<Paint> row_by_row_paints(const std::vector<Mark> &marks, int W, int 
                 spans.back().second = std::max(spans.back().second, c.second);
             else
                 spans.push_back(c);
-        std::vector<std::pair<std::pair<int, int>, int>> next;
-        for (const auto &sp : spans) {
-            int top = y;
-            for (const auto &o : open)
-                if (o.first == sp)
-                    top = o.second;
-            next.push_back({sp, top});
-        }
-        for (const auto &o : open)
-            if (std::find(spans.begin(), spans.end(), o.first) == spans.end())
-                out.push_back({DRS_SEAM_BLIT, nullptr, o.first.first, o.second, o.first.second - o.first.first,
-                               y - o.second});
-        open = next;
+        for (const auto &sp : spans)
+            out.push_back({DRS_SEAM_BLIT, nullptr, sp.first, top, sp.second - sp.first, bottom - top});
     }
     return out;
 }
@@ -341,11 +338,11 @@ bool paint_order(const Paint &a, const Paint &b)
     return a.y != b.y ? a.y < b.y : a.x < b.x;
 }
 
-// The copies of a frame, in any order, are exactly the row-by-row paints of
-// its marks.
-void expect_row_by_row(std::vector<Paint> ps, const std::vector<Mark> &marks, int W, int H, int round)
+// The copies of a frame, in any order, are exactly the band paints of its
+// marks.
+void expect_band_paints(std::vector<Paint> ps, const std::vector<Mark> &marks, int W, int H, int round)
 {
-    std::vector<Paint> want = row_by_row_paints(marks, W, H);
+    std::vector<Paint> want = band_paints(marks, W, H);
     std::sort(ps.begin(), ps.end(), paint_order);
     std::sort(want.begin(), want.end(), paint_order);
     ASSERT_EQ(ps.size(), want.size()) << "round " << round;
@@ -358,10 +355,10 @@ void expect_row_by_row(std::vector<Paint> ps, const std::vector<Mark> &marks, in
 }
 
 // Marks scattered over a wider screen, big and small, many of them touching or
-// one column or row apart, often where the module's neighbour grid changes
-// cell: the copies must be exactly the row-by-row paints, so that no two marks
-// that share a span or a growing paint are swept apart.
-TEST_F(DrsTest, CopiesAreTheRowByRowPaints)
+// one column or row apart: the copies must be exactly one paint per span per
+// band, so that no band is cut where no mark starts or ends, no span is split
+// and no two marks that touch within a band are painted apart.
+TEST_F(DrsTest, CopiesAreOnePaintPerSpanPerBand)
 {
     const int W = 256, H = 160;
     start(W, H);
@@ -390,7 +387,7 @@ TEST_F(DrsTest, CopiesAreTheRowByRowPaints)
         std::vector<Paint> ps = frame(marks);
         std::vector<Mark> both = previous;
         both.insert(both.end(), marks.begin(), marks.end());
-        expect_row_by_row(ps, both, W, H, round);
+        expect_band_paints(ps, both, W, H, round);
         if (HasFatalFailure())
             return;
         previous = on_screen(marks, W, H);
@@ -398,7 +395,7 @@ TEST_F(DrsTest, CopiesAreTheRowByRowPaints)
 }
 
 // Random frames of marks from a generator, each frame's copies checked
-// against the row-by-row paints and its pixels against the per-pixel
+// against the band paints and its pixels against the per-pixel
 // reference, with last frame's marks repainted and copied again.
 struct FrameKind {
     const char *name;
@@ -432,8 +429,8 @@ void pairs(std::mt19937 &rng, int W, int H, std::vector<Mark> &out)
     }
 }
 
-// Many marks over one another, big ones and dots, so that groups of dozens
-// of marks form.
+// Many marks over one another, big ones and dots, so that dozens of marks
+// cover some bands.
 void crowd(std::mt19937 &rng, int W, int H, std::vector<Mark> &out)
 {
     int count = pick_in(rng, 40, 160);
@@ -466,7 +463,7 @@ TEST_F(DrsTest, RandomFramesMatchTheReferences)
                 return;
             std::vector<Mark> both = previous;
             both.insert(both.end(), marks.begin(), marks.end());
-            expect_row_by_row(paints_to(scr), both, k.w, k.h, round);
+            expect_band_paints(paints_to(scr), both, k.w, k.h, round);
             if (HasFatalFailure())
                 return;
             previous = marks;
@@ -493,12 +490,15 @@ TEST_F(DrsTest, MarksBecomeMergedSpans)
         {"past the left edge", {{-10, 0, 20, 1}}, {{0, nullptr, 0, 0, 10, 1}}},
         {"past the right and bottom edges", {{190, 40, 20, 20}}, {{0, nullptr, 190, 40, 10, 8}}},
         {"duplicates", {{2, 2, 3, 3}, {2, 2, 3, 3}}, {{0, nullptr, 2, 2, 3, 3}}},
-        {"a neighbour's edges do not split a mark", {{0, 0, 10, 20}, {30, 5, 5, 5}},
-         {{0, nullptr, 0, 0, 10, 20}, {0, nullptr, 30, 5, 5, 5}}},
-        {"stacked marks of the same columns", {{4, 0, 6, 5}, {4, 5, 6, 5}}, {{0, nullptr, 4, 0, 6, 10}}},
+        {"a neighbour's edges cut a mark's bands", {{0, 0, 10, 20}, {30, 5, 5, 5}},
+         {{0, nullptr, 0, 0, 10, 5}, {0, nullptr, 0, 5, 10, 5}, {0, nullptr, 30, 5, 5, 5},
+          {0, nullptr, 0, 10, 10, 10}}},
+        {"stacked marks of the same columns", {{4, 0, 6, 5}, {4, 5, 6, 5}},
+         {{0, nullptr, 4, 0, 6, 5}, {0, nullptr, 4, 5, 6, 5}}},
         {"across a word of columns", {{60, 1, 10, 2}, {70, 1, 64, 2}}, {{0, nullptr, 60, 1, 74, 2}}},
         {"touching across column 32", {{16, 5, 16, 3}, {32, 5, 8, 3}}, {{0, nullptr, 16, 5, 24, 3}}},
-        {"stacked across row 32", {{4, 20, 6, 12}, {4, 32, 6, 5}}, {{0, nullptr, 4, 20, 6, 17}}},
+        {"stacked across row 32", {{4, 20, 6, 12}, {4, 32, 6, 5}},
+         {{0, nullptr, 4, 20, 6, 12}, {0, nullptr, 4, 32, 6, 5}}},
         {"dropped: at the right edge", {{200, 0, 5, 5}}, {}},
         {"dropped: ends at the left edge", {{-5, 0, 5, 5}}, {}},
         {"dropped: below", {{0, 48, 5, 5}}, {}},
