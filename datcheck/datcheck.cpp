@@ -5,6 +5,7 @@
 // past the data is ever read and every size the library would trust is proven
 // against the bytes that really follow.
 #include "datcheck.h"
+#include "datcheck_internal.h"
 
 #include <sys/stat.h>
 
@@ -15,6 +16,15 @@
 #include <vector>
 
 static char reason[200];
+
+int datcheck_refuse(int code, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(reason, sizeof reason, fmt, ap);
+    va_end(ap);
+    return code;
+}
 
 namespace {
 

@@ -70,6 +70,19 @@ int datcheck_buffer(const unsigned char *data, long size, const int *types, int 
 // the types as above. Returns 0 or DATCHECK_EMISSING / DATCHECK_ETYPE.
 int datcheck_loaded(const DATAFILE *dat, const int *types, int count);
 
+// Checks a plain picture file before load_bitmap(filename): BMP (not
+// compressed), PCX and TGA (not compressed) by the extension, as the library
+// picks its reader; the declared size must be within DATCHECK_MAX_SIDE, the
+// palette within 256 colours and the pixels within the file. Other formats,
+// and names holding '#' (the packfile layer reads those as datafile
+// objects), are refused with DATCHECK_ETYPE.
+int datcheck_picture_file(const char *filename);
+
+// Checks a plain sound file before load_sample(filename): a PCM WAVE file of
+// 8 or 16 bits, mono or stereo, 1 to 65535 Hz, 1 to DATCHECK_MAX_SAMPLE_LENGTH
+// frames. Other formats are refused as above.
+int datcheck_sound_file(const char *filename);
+
 // A short English text saying why the last check failed ("" after a success),
 // for messages and tests.
 const char *datcheck_reason(void);

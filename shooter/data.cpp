@@ -1,6 +1,8 @@
 // Loading of the game's data and the 8-bit colour tables.
 #include "data.h"
 
+#include <sys/stat.h>
+
 #include "anim.h"
 #include "datcheck.h"
 
@@ -109,11 +111,20 @@ void build_color_tables(RGB *palette)
     set_add_blender(128, 128, 128, 255);
 }
 
+// Whether `file` is a regular file, the name taken as it stands: the
+// library's exists() reads it as a wildcard pattern, and the program's
+// directory may hold '*', '?' or '['.
+static bool is_regular_file(const char *file)
+{
+    struct stat st;
+    return stat(file, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int load_color_tables(const char *cache_file, RGB *palette)
 {
     // A cache that cannot be read whole (cut, not packed, unreadable) is not
     // used: the tables are built and the cache written again.
-    int from_cache = exists(cache_file) && read_color_cache(cache_file);
+    int from_cache = is_regular_file(cache_file) && read_color_cache(cache_file);
     if (!from_cache) {
         build_color_tables(palette);
         write_color_cache(cache_file);

@@ -120,7 +120,8 @@ static BITMAP *load_image(const char *name)
         b = image_from_object(obj);
         unload_datafile_object(obj);
     }
-    if (!b) {
+    // The library's picture readers trust the sizes a header declares.
+    if (!b && datcheck_picture_file(name) == DATCHECK_OK) {
         PALETTE scratch;
         b = load_bitmap(name, scratch);
     }
@@ -135,7 +136,7 @@ static SAMPLE *load_sound(const char *name)
             copy_sample(&s, static_cast<SAMPLE *>(obj->dat));
         unload_datafile_object(obj);
     }
-    if (!s)
+    if (!s && datcheck_sound_file(name) == DATCHECK_OK)
         s = load_sample(name);
     return s;
 }

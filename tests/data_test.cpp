@@ -323,6 +323,12 @@ TEST(ColorTables, CacheRoundTrip)
     EXPECT_EQ(load_color_tables("data/colormap.bin", TestPal), 1);
     EXPECT_EQ(reinterpret_cast<unsigned char *>(palette_map.data)[5], 77);
     EXPECT_EQ(std::memcmp(transmaparray, expected.data() + sizeof(RGB_MAP), 4 * sizeof(COLOR_MAP)), 0);
+
+    // The cache is looked up by its name as it stands: as a wildcard pattern
+    // a run of '*' takes minutes to match against the files beside it.
+    const std::string stars = "data/" + std::string(60, '*') + "x.bin";
+    EXPECT_EQ(load_color_tables(stars.c_str(), TestPal), 0);
+    EXPECT_EQ(load_color_tables(stars.c_str(), TestPal), 1);
 }
 
 // A cache that cannot be read whole is rebuilt and written again.

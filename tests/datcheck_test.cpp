@@ -871,3 +871,131 @@ TEST(Datcheck, PackedStreams)
     }
     EXPECT_EQ(library_loads(accepted), "");
 }
+
+namespace {
+
+// A picture of w x h saved by the library in the format of `ext`.
+Bytes saved_picture(const char *ext, int depth, int w, int h)
+{
+    std::string path = scratch_dir() + "/saved." + ext;
+    BITMAP *b = create_bitmap_ex(depth, w, h);
+    if (!b)
+        return {};
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            putpixel(b, x, y, (x * 7 + y * 3) % 250);
+    PALETTE pal;
+    for (int i = 0; i < 256; i++)
+        pal[i].r = pal[i].g = pal[i].b = (unsigned char)(i / 4);
+    int r = save_bitmap(path.c_str(), b, pal);
+    destroy_bitmap(b);
+    return r == 0 ? read_file(path) : Bytes();
+}
+
+Bytes with_le(Bytes b, size_t at, uint32_t v, int bytes)
+{
+    for (int k = 0; k < bytes; k++)
+        b[at + k] = (unsigned char)(v >> (8 * k));
+    return b;
+}
+
+// Loads each file with load_bitmap or load_sample in one child process and
+// uses it as the games do; "" when every load gave an object.
+std::string library_loads_plain(const std::vector<std::string> &paths)
+{
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        set_color_conversion(COLORCONV_NONE);
+        for (const std::string &p : paths) {
+            DATAFILE list[2] = {};
+            list[1].type = DAT_END;
+            const bool picture = p.find(".wav") == std::string::npos;
+            PALETTE pal;
+            list[0].type = picture ? DAT_BITMAP : DAT_SAMPLE;
+            list[0].dat = picture ? (void *)load_bitmap(p.c_str(), pal) : (void *)load_sample(p.c_str());
+            if (!list[0].dat) {
+                fprintf(stderr, "%s was not loaded\n", p.c_str());
+                _exit(1);
+            }
+            use_datafile_like_the_games(list);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return "";
+    return WIFSIGNALED(status) ? "a file crashed the library" : "a file was not loaded";
+}
+
+} // namespace
+
+// Plain pictures and sounds at the edges of what their headers may declare:
+// the library's readers allocate what the header says before reading.
+TEST(Datcheck, PlainFileHeaders)
+{
+    const int M = DATCHECK_MAX_SIDE;
+    const Bytes bmp = saved_picture("bmp", 8, 4, 4);
+    const Bytes pcx = saved_picture("pcx", 8, 4, 4);
+    const Bytes tga = saved_picture("tga", 24, 4, 4);
+    const Bytes tga8 = saved_picture("tga", 8, 4, 4);
+    const long L = DATCHECK_MAX_SAMPLE_LENGTH;
+    const struct {
+        const char *what;
+        const char *name;
+        Bytes file;
+        int expect;
+    } cases[] = {
+        { "BMP of the largest side", "wide.bmp", saved_picture("bmp", 8, M, 2), DATCHECK_OK },
+        { "BMP one wider", "wider.bmp", saved_picture("bmp", 8, M + 1, 2), DATCHECK_EBADOBJ },
+        { "true-colour BMP of the largest height", "high.BMP", saved_picture("bmp", 24, 1, M), DATCHECK_OK },
+        { "BMP one higher", "higher.bmp", saved_picture("bmp", 24, 1, M + 1), DATCHECK_EBADOBJ },
+        { "BMP declaring a huge width", "huge.bmp", with_le(bmp, 18, 0x7FFFFFFF, 4), DATCHECK_EBADOBJ },
+        { "BMP declaring a negative height", "negative.bmp", with_le(bmp, 22, 0xFFFFFFFC, 4), DATCHECK_EBADOBJ },
+        { "BMP of 256 colours", "colours.bmp", with_le(bmp, 46, 256, 4), DATCHECK_OK },
+        { "BMP of 257 colours", "more.bmp", with_le(bmp, 46, 257, 4), DATCHECK_EBADOBJ },
+        { "BMP with its pixels past 256 colours", "far.bmp", with_le(bmp, 10, 14 + 40 + 257 * 4, 4), DATCHECK_EBADOBJ },
+        { "run-length BMP", "rle.bmp", with_le(bmp, 30, 1, 4), DATCHECK_EBADOBJ },
+        { "BMP cut short", "cut.bmp", Bytes(bmp.begin(), bmp.end() - 1), DATCHECK_EBADOBJ },
+        { "PCX of the largest side", "wide.pcx", saved_picture("pcx", 8, M, 3), DATCHECK_OK },
+        { "PCX one wider", "wider.pcx", saved_picture("pcx", 8, M + 1, 3), DATCHECK_EBADOBJ },
+        { "PCX declaring a huge height", "huge.pcx", with_le(pcx, 10, 0xFFFF, 2), DATCHECK_EBADOBJ },
+        { "PCX of lines longer than its width", "line.pcx", with_le(pcx, 66, 64, 2), DATCHECK_EBADOBJ },
+        { "true-colour PCX", "true.pcx", saved_picture("pcx", 24, 5, 5), DATCHECK_OK },
+        { "TGA of the largest side", "high.tga", saved_picture("tga", 24, 3, M), DATCHECK_OK },
+        { "TGA one higher", "higher.tga", saved_picture("tga", 24, 3, M + 1), DATCHECK_EBADOBJ },
+        { "TGA declaring a huge width", "huge.tga", with_le(tga, 12, 0xFFFF, 2), DATCHECK_EBADOBJ },
+        { "colour-mapped TGA", "mapped.tga", tga8, DATCHECK_OK },
+        { "TGA of 257 colours", "more.tga", with_le(tga8, 5, 257, 2), DATCHECK_EBADOBJ },
+        { "run-length TGA", "rle.tga", with_le(tga, 2, 10, 1), DATCHECK_EBADOBJ },
+        { "WAVE at 1 Hz", "slow.wav", wave(8, 1, 1, 10), DATCHECK_OK },
+        { "WAVE at 0 Hz", "still.wav", wave(8, 1, 0, 10), DATCHECK_EBADOBJ },
+        { "WAVE at 65535 Hz", "fast.wav", wave(16, 2, 65535, 10), DATCHECK_OK },
+        { "WAVE at 65536 Hz", "faster.wav", wave(16, 2, 65536, 10), DATCHECK_EBADOBJ },
+        { "WAVE of the longest length", "long.wav", wave(8, 1, 11025, (int)L), DATCHECK_OK },
+        { "WAVE one longer", "longer.wav", wave(8, 1, 11025, (int)L + 1), DATCHECK_EBADOBJ },
+        { "WAVE declaring more data than it holds", "cut.wav", with_le(wave(8, 1, 11025, 10), 40, 0x7FFFFFF0, 4), DATCHECK_EBADOBJ },
+        { "WAVE of three channels", "three.wav", wave(8, 3, 11025, 10), DATCHECK_EBADOBJ },
+        { "WAVE without sound", "empty.wav", wave(16, 1, 11025, 0), DATCHECK_EBADOBJ },
+        { "LBM picture", "picture.lbm", bmp, DATCHECK_ETYPE },
+        { "VOC sound", "sound.voc", wave(8, 1, 11025, 10), DATCHECK_ETYPE },
+        { "a datafile object's name", "objects.dat#x.bmp", bmp, DATCHECK_ETYPE },
+    };
+    std::vector<std::string> accepted;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.file.empty());
+        std::string path = scratch_dir() + "/" + c.name;
+        write_file(path, c.file);
+        const bool sound = std::strstr(c.name, ".wav") || std::strstr(c.name, ".voc");
+        int r = sound ? datcheck_sound_file(path.c_str()) : datcheck_picture_file(path.c_str());
+        EXPECT_EQ(r, c.expect) << datcheck_reason();
+        if (r == DATCHECK_OK)
+            accepted.push_back(path);
+        else
+            EXPECT_STRNE(datcheck_reason(), "");
+    }
+    EXPECT_EQ(library_loads_plain(accepted), "");
+    EXPECT_EQ(datcheck_picture_file((scratch_dir() + "/none.bmp").c_str()), DATCHECK_ENOFILE);
+}

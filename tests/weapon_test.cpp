@@ -259,6 +259,13 @@ protected:
         BITMAP *pic = make_bitmap(24, 6, 7, makecol24(0, 0, 255));
         ASSERT_EQ(save_bitmap("data/pic.bmp", pic, nullptr), 0);
         destroy_bitmap(pic);
+        // Headers declaring sizes the library would try to allocate: a
+        // picture 2^31 - 1 pixels wide, a sound of 2^31 bytes.
+        std::string huge = read_file("data/pic.bmp");
+        huge.replace(18, 4, "\xFF\xFF\xFF\x7F");
+        write_file("data/huge.bmp", huge);
+        write_file("data/huge.wav", std::string("RIFF\x24\0\0\x80WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0"
+                                                "\x22\x56\0\0\x01\0\x08\0data\0\0\0\x80", 44) + "abcd");
     }
     void TearDown() override { GamePal = nullptr; }
 
@@ -297,6 +304,14 @@ TEST_F(WeaponMedia, ImagesByName)
     ASSERT_EQ(w->cannons[0]->num_images, 2);
     EXPECT_NE(w->cannons[0]->images[0], nullptr);
     EXPECT_EQ(w->cannons[0]->images[1], nullptr);
+    destroy_weapon(w);
+
+    // A plain picture is read only after its header passed the checker.
+    write_file("data/test.wpn", "[Weapon]\n[Cannon]\nNumImages=2\nImages=data/huge.bmp;data/pic.bmp\n");
+    w = load_weapon("data/test.wpn");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->cannons[0]->images[0], nullptr);
+    EXPECT_NE(w->cannons[0]->images[1], nullptr);
     destroy_weapon(w);
 }
 
@@ -386,7 +401,7 @@ TEST_F(WeaponMedia, Sounds)
     destroy_weapon(w);
     unload_datafile_object(orig);
 
-    for (const char *name : {"data/w.dat#DOT", "data/cut.dat#SND", "data/none.wav", "data/w.dat#NOPE"}) {
+    for (const char *name : {"data/w.dat#DOT", "data/cut.dat#SND", "data/none.wav", "data/w.dat#NOPE", "data/huge.wav"}) {
         SCOPED_TRACE(name);
         write_file("data/test.wpn", std::string("[Weapon]\nSound=") + name + "\n");
         w = load_weapon("data/test.wpn");
