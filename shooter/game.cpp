@@ -17,6 +17,7 @@
 #include "player.h"
 #include "rules.h"
 #include "scene.h"
+#include "sfx.h"
 #include "star.h"
 #include "startup.h"
 
@@ -157,19 +158,9 @@ void run_frames()
     } while (Game.game_over_timer > 0 && !key[KEY_ESC]);
 }
 
-GAME_PLAY_SAMPLE play_fn = play_sample;
-GAME_STOP_SAMPLE stop_fn = stop_sample;
-
-// Missing samples are skipped: the library dereferences what it is given.
-void play(const SAMPLE *spl, int vol, int loop)
-{
-    if (spl)
-        play_fn(spl, vol, 128, 1000, loop);
-}
-
 void tick()
 {
-    play(Tick, 255, FALSE);
+    SFX_Play(Tick, 255, 128, 1000, FALSE);
 }
 
 // The scores go to the high-score table, player 1 first; the table is shown
@@ -188,8 +179,7 @@ void enter_high_scores(int players)
 
 void end_game(int players)
 {
-    if (Engine)
-        stop_fn(Engine);
+    SFX_Stop(Engine);
     GTIME_RemoveFunction(play_game, 0);
     GTIME_RemoveFunction(game_input, 0);
     tick();
@@ -216,12 +206,6 @@ void ClearGameField()
     clear_particles();
 }
 
-void set_game_sound(GAME_PLAY_SAMPLE play, GAME_STOP_SAMPLE stop)
-{
-    play_fn = play ? play : play_sample;
-    stop_fn = stop ? stop : stop_sample;
-}
-
 int game_input(int)
 {
     poll_joystick();
@@ -242,7 +226,7 @@ void DoGame(int players)
 {
     set_up_players(players);
     Game.level_complete_timer = TIMER_OFF;
-    play(Engine, 1, TRUE);
+    SFX_Play(Engine, 1, 128, 1000, TRUE);
     create_star_field();
     InitLevel(1);
     GTIME_AddFunction(play_game, RULES_PERIOD, 0, 0);

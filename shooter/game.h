@@ -33,11 +33,4 @@ void ClearGameField();
 // brakes and fires each living player's ship from its bindings. Returns 0.
 int game_input(int user_data);
 
-// Test seam: the game loop's sounds (the engine's loop, its stop and the
-// ticks) go through these, called with the library's arguments. NULL restores
-// play_sample / stop_sample. Missing samples (NULL) are never passed on.
-typedef int (*GAME_PLAY_SAMPLE)(const SAMPLE *spl, int vol, int pan, int freq, int loop);
-typedef void (*GAME_STOP_SAMPLE)(const SAMPLE *spl);
-void set_game_sound(GAME_PLAY_SAMPLE play, GAME_STOP_SAMPLE stop);
-
 #endif

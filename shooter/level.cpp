@@ -9,6 +9,7 @@
 #include "data.h"
 #include "player.h"
 #include "ppcol.h"
+#include "sfx.h"
 
 GAME Game;
 
@@ -73,8 +74,7 @@ void InitLevel(int n)
             set_player_invincibility(player, 200);
         }
     Game.game_over_timer = TIMER_OFF;
-    if (Boom)
-        play_sample(Boom, 255, 128, 2000, 0);
+    SFX_Play(Boom, 255, 128, 2000, 0);
 }
 
 int DustBlast(PARTICLE *at, int n)

@@ -13,6 +13,7 @@
 #include "gfx.h"
 #include "gtime.h"
 #include "hiscore.h"
+#include "sfx.h"
 #include "startup.h"
 
 namespace {
@@ -29,22 +30,9 @@ constexpr int LOGO_W = 32;  // "Ruvo" in the 8x8 font: four letters of eight pix
 constexpr int LOGO_H = 8;
 constexpr int LOGO_TOP = 10;
 
-void play_with_library(SAMPLE *sample, int volume, int pan, int frequency)
-{
-    if (sample)
-        play_sample(sample, volume, pan, frequency, 0);
-}
-
-MENU_SAMPLE_PLAYER sample_player = play_with_library;
-
-void play(SAMPLE *sample, int volume, int pan, int frequency)
-{
-    sample_player(sample, volume, pan, frequency);
-}
-
 void play_tick()
 {
-    play(Tick, 255, 128, 1000);
+    SFX_Play(Tick, 255, 128, 1000, 0);
 }
 
 // The menus DoMenu runs, which are also the indices of its dialogs.
@@ -116,11 +104,6 @@ void copy_to_screen()
 }
 
 }  // namespace
-
-void MENU_SetSamplePlayer(MENU_SAMPLE_PLAYER player)
-{
-    sample_player = player ? player : play_with_library;
-}
 
 int RuvoMenu(int msg, DIALOG *d, int c)
 {
@@ -286,7 +269,7 @@ void DoMenu()
             HandleDisplaySwitch();
             copy_to_screen();
         }
-        play(Boom, 128, 128, 2500);
+        SFX_Play(Boom, 128, 128, 2500, 0);
         shutdown_dialog(player);
 
         // Esc means the last item: Quit or Back. The dialog engine closing on

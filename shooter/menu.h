@@ -54,9 +54,4 @@ int MENU_LogoWave(int time, int py);
 // The two footer lines in the library's font, right-aligned at x = 639.
 void MENU_DrawFooter(BITMAP *bmp);
 
-// Test seam: how the menus play a sample (the arguments of play_sample). NULL
-// restores play_sample.
-typedef void (*MENU_SAMPLE_PLAYER)(SAMPLE *sample, int volume, int pan, int frequency);
-void MENU_SetSamplePlayer(MENU_SAMPLE_PLAYER player);
-
 #endif

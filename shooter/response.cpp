@@ -14,6 +14,7 @@
 #include "particle.h"
 #include "player.h"
 #include "rules.h"
+#include "sfx.h"
 #include "weapon.h"
 
 namespace {
@@ -24,12 +25,12 @@ constexpr int DEBRIS_COUNT = 100;
 
 void boom(int pitch)
 {
-    rules_play_sample(Boom, 255, CENTRE_PAN, pitch, 0);
+    SFX_Play(Boom, 255, CENTRE_PAN, pitch, 0);
 }
 
 void chime(int pitch)
 {
-    rules_play_sample(PowerUp, 255, CENTRE_PAN, pitch, 0);
+    SFX_Play(PowerUp, 255, CENTRE_PAN, pitch, 0);
 }
 
 // Whether p holds w and has it selected. A weapon whose file failed to load is

@@ -13,6 +13,7 @@
 #include "particle.h"
 #include "player.h"
 #include "rules.h"
+#include "sfx.h"
 #include "star.h"
 
 PARTICLE *new_powerup(const char *bank)
@@ -33,9 +34,6 @@ void launch_powerup(PARTICLE *u, int type)
 
 namespace {
 
-RULES_PLAY_SAMPLE play_fn = nullptr;
-RULES_ADJUST_SAMPLE adjust_fn = nullptr;
-
 // Timers fall by the task's period while they run.
 constexpr int STEP_MS = 20;
 constexpr int GAME_OVER_MS = 3000;
@@ -48,16 +46,6 @@ void count_down(int &timer)
         timer -= STEP_MS;
 }
 
-void adjust(const SAMPLE *spl, int vol, int pan, int freq, int loop)
-{
-    if (!spl)
-        return;
-    if (adjust_fn)
-        adjust_fn(spl, vol, pan, freq, loop);
-    else
-        adjust_sample(spl, vol, pan, freq, loop);
-}
-
 // The engine voice follows the ship's speed, and a moving living ship puffs
 // exhaust from its tail. A slow ship does either only on 3 runs out of 5, so
 // that its exhaust thins out instead of stopping.
@@ -68,7 +56,7 @@ void engine_and_exhaust(PLAYER *p)
     int s = (int)std::sqrt(vx * vx + vy * vy);
     if (s <= 9 && std::rand() % 5 <= 1)
         return;
-    adjust(Engine, s * 255 / 300, 128, 1000, 1);
+    SFX_Adjust(Engine, s * 255 / 300, 128, 1000, 1);
     if (!get_player_property(p, PLAYER_ALIVE))
         return;
 
@@ -221,21 +209,6 @@ bool any_ship_alive()
 
 }  // namespace
 
-int rules_play_sample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
-{
-    if (!spl)
-        return -1;
-    if (play_fn)
-        return play_fn(spl, vol, pan, freq, loop);
-    return play_sample(spl, vol, pan, freq, loop);
-}
-
-void set_rules_sound(RULES_PLAY_SAMPLE play, RULES_ADJUST_SAMPLE adjust_sound)
-{
-    play_fn = play;
-    adjust_fn = adjust_sound;
-}
-
 int play_game(int)
 {
     if (GamePaused)
@@ -264,7 +237,7 @@ int play_game(int)
         Game.game_over_timer = GAME_OVER_MS;
 
     if (Game.num_asteroids < 1 && Game.level_complete_timer == TIMER_OFF) {
-        rules_play_sample(PowerUp, 255, 128, 500, 0);
+        SFX_Play(PowerUp, 255, 128, 500, 0);
         Game.level_complete_timer = LEVEL_COMPLETE_MS;
         Game.message_changed = 1;
         for (PLAYER *p : Game.players)

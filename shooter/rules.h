@@ -43,16 +43,6 @@ constexpr int BULLET_DESTROYED = 3;  // it was destroyed and removed from Game.a
 // points and the bullet particle is destroyed. One of the BULLET_* results.
 int bullet_hit(ASTEROID *a, BITMAP *asteroid_image, PARTICLE *b, BITMAP *bullet_image);
 
-// Test seam: every sound the rules start or adjust goes through these, called
-// with the library's arguments. NULL restores play_sample / adjust_sample.
-// Missing samples (NULL) are never passed on.
-typedef int (*RULES_PLAY_SAMPLE)(const SAMPLE *spl, int vol, int pan, int freq, int loop);
-typedef void (*RULES_ADJUST_SAMPLE)(const SAMPLE *spl, int vol, int pan, int freq, int loop);
-void set_rules_sound(RULES_PLAY_SAMPLE play, RULES_ADJUST_SAMPLE adjust);
-
-// Internal to the rules: play_sample through the seam, ignoring NULL samples.
-int rules_play_sample(const SAMPLE *spl, int vol, int pan, int freq, int loop);
-
 // Internal to the rules: a power-up is made in two steps around its placing.
 // new_powerup makes a wrapping, collidable, mortal particle from the named
 // bank (NULL when it can't); launch_powerup then gives it the spin, lifetime,

@@ -12,6 +12,7 @@
 #include "data.h"
 #include "datcheck.h"
 #include "setting.h"
+#include "sfx.h"
 
 static void free_images(CANNON *c)
 {
@@ -435,8 +436,7 @@ void weapon_fire(SHIP_WEAPON *slot, PARTICLE *shooter)
     }
     if (slot->ammo > 0)
         slot->ammo--;
-    if (w->sound)
-        play_sample(w->sound, 255, 128, 1000, 0);
+    SFX_Play(w->sound, 255, 128, 1000, 0);
 }
 
 void set_weapon_next_shot_delay(SHIP_WEAPON *slot, int ticks)

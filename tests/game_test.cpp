@@ -21,6 +21,7 @@
 #include "level.h"
 #include "particle.h"
 #include "player.h"
+#include "sfx.h"
 #include "star.h"
 #include "startup.h"
 #include "weapon.h"
@@ -427,41 +428,34 @@ TEST_F(Games, EndOfGameLeavesNothingBehind)
 
 // What the game's sounds saw of the game when they played.
 struct SoundEvent {
-    bool stop;
+    SFX_ACTION action;
     const SAMPLE *spl;
-    int vol, loop;
+    int vol, freq, loop;
     int players, stars, effects, asteroids;
     bool operator==(const SoundEvent &o) const
     {
-        return stop == o.stop && spl == o.spl && vol == o.vol && loop == o.loop && players == o.players &&
-               stars == o.stars && effects == o.effects && asteroids == o.asteroids;
+        return action == o.action && spl == o.spl && vol == o.vol && freq == o.freq && loop == o.loop &&
+               players == o.players && stars == o.stars && effects == o.effects && asteroids == o.asteroids;
     }
 };
 std::ostream &operator<<(std::ostream &os, const SoundEvent &e)
 {
-    return os << (e.stop ? "stop" : "play") << " vol " << e.vol << " loop " << e.loop << " players " << e.players
-              << " stars " << e.stars << " effects " << e.effects << " asteroids " << e.asteroids;
+    static const char *const actions[] = {"play", "adjust", "stop"};
+    return os << actions[e.action] << " vol " << e.vol << " freq " << e.freq << " loop " << e.loop << " players "
+              << e.players << " stars " << e.stars << " effects " << e.effects << " asteroids " << e.asteroids;
 }
 std::vector<SoundEvent> sounds;
-SoundEvent now(bool stop, const SAMPLE *spl, int vol, int loop)
+void record(const SFX_CALL &call)
 {
-    return {stop, spl, vol, loop, get_player_count(), NumStars, NumEffects, Game.asteroids ? Game.num_asteroids : -1};
-}
-int record_play(const SAMPLE *spl, int vol, int pan, int freq, int loop)
-{
-    EXPECT_EQ(pan, 128);
-    EXPECT_EQ(freq, 1000);
-    sounds.push_back(now(false, spl, vol, loop));
-    return 0;
-}
-void record_stop(const SAMPLE *spl)
-{
-    sounds.push_back(now(true, spl, 0, 0));
+    EXPECT_EQ(call.pan, call.action == SFX_STOP ? 0 : 128);
+    sounds.push_back({call.action, call.sample, call.vol, call.freq, call.loop, get_player_count(), NumStars,
+                      NumEffects, Game.asteroids ? Game.num_asteroids : -1});
 }
 
 // The engine starts looping quietly once the players exist and before the
-// stars; at the end it stops first, and both ticks (no score entered the
-// table) sound while the game's rings, asteroids and players still exist.
+// stars, and the level's explosion follows its asteroids; at the end the
+// engine stops first, and both ticks (no score entered the table) sound while
+// the game's rings, asteroids and players still exist.
 TEST_F(Games, SoundsMarkTheOrderOfSetUpAndEnd)
 {
     FakeDisplay display(640, 480, count_vsync);
@@ -470,7 +464,7 @@ TEST_F(Games, SoundsMarkTheOrderOfSetUpAndEnd)
     Engine = engine;
     Tick = tick;
     sounds.clear();
-    set_game_sound(record_play, record_stop);
+    SFX_SetHook(record);
     int asteroids = 0;
     each_frame = [&](int frame) {
         if (frame == 1) {
@@ -481,12 +475,13 @@ TEST_F(Games, SoundsMarkTheOrderOfSetUpAndEnd)
             key[KEY_ESC] = 1;
     };
     DoGame(2);
-    set_game_sound(nullptr, nullptr);
+    SFX_SetHook(nullptr);
     std::vector<SoundEvent> expected = {
-        {false, engine, 1, TRUE, 2, 0, 0, -1},
-        {true, engine, 0, 0, 2, 60, 1, asteroids},
-        {false, tick, 255, FALSE, 2, 60, 1, asteroids},
-        {false, tick, 255, FALSE, 2, 60, 1, asteroids},
+        {SFX_PLAY, engine, 1, 1000, TRUE, 2, 0, 0, -1},
+        {SFX_PLAY, Boom, 255, 2000, FALSE, 2, 60, 0, 1},
+        {SFX_STOP, engine, 0, 0, 0, 2, 60, 1, asteroids},
+        {SFX_PLAY, tick, 255, 1000, FALSE, 2, 60, 1, asteroids},
+        {SFX_PLAY, tick, 255, 1000, FALSE, 2, 60, 1, asteroids},
     };
     EXPECT_EQ(sounds, expected);
     Engine = Tick = sound;

@@ -18,6 +18,7 @@
 #include "particle.h"
 #include "player.h"
 #include "rand_script.h"
+#include "sfx_log.h"
 
 namespace {
 
@@ -112,8 +113,15 @@ TEST_F(LevelTest, StartsTheLevelWithItsAsteroidsImagesAndTimers)
     Game.message_changed = 1;
     Game.game_over_timer = 3000;
     Game.level_complete_timer = 777;
+    SAMPLE *saved_boom = Boom;
+    int boom_stand_in = 0;
+    Boom = reinterpret_cast<SAMPLE *>(&boom_stand_in);
+    SfxLog sounds;
     const std::vector<int> r = script_rand(5, 25);
     InitLevel(3);
+    // The explosion at double pitch.
+    EXPECT_EQ(sounds.calls, (std::vector<SFX_CALL>{{SFX_PLAY, Boom, 255, 128, 2000, 0}}));
+    Boom = saved_boom;
 
     ASSERT_EQ(Game.num_asteroids, 3);
     for (int k = 0; k < 3; k++) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data.h"
+#include "sfx_log.h"
 
 namespace {
 
@@ -18,17 +19,6 @@ struct BitmapDeleter {
 };
 using BitmapPtr = std::unique_ptr<BITMAP, BitmapDeleter>;
 
-// Records every sample the menus play instead of playing it.
-struct Played {
-    SAMPLE *sample;
-    int volume, pan, frequency;
-};
-std::vector<Played> played;
-void record(SAMPLE *sample, int volume, int pan, int frequency)
-{
-    played.push_back({sample, volume, pan, frequency});
-}
-
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -36,16 +26,10 @@ protected:
         set_color_depth(32);
         bmp.reset(create_bitmap(640, 480));
         clear_to_color(bmp.get(), 0);
-        played.clear();
-        MENU_SetSamplePlayer(record);
         saved_tick_ = Tick;
         Tick = reinterpret_cast<SAMPLE *>(&tick_stand_in_);
     }
-    void TearDown() override
-    {
-        MENU_SetSamplePlayer(nullptr);
-        Tick = saved_tick_;
-    }
+    void TearDown() override { Tick = saved_tick_; }
 
     // A menu like the Configure menu, drawn with the library's 8x8 font.
     DIALOG menu(int d1, int d2)
@@ -70,6 +54,7 @@ protected:
 
     const char *texts[4] = {"Configure", "Player 1 Controls", "Player 2 Controls", "Back"};
     BitmapPtr bmp;
+    SfxLog sounds;  // what the menus played
 
 private:
     SAMPLE *saved_tick_ = nullptr;
@@ -93,7 +78,7 @@ TEST_F(MenuTest, MessagesOtherThanKeysAndDrawing)
         EXPECT_EQ(RuvoMenu(c.msg, nullptr, 0), D_O_K);
     }
     EXPECT_EQ(d.d2, 1);
-    EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(sounds.calls.empty());
 }
 
 TEST_F(MenuTest, KeysMoveTheSelectionWithoutWrappingOrCloseTheDialog)
@@ -121,17 +106,14 @@ TEST_F(MenuTest, KeysMoveTheSelectionWithoutWrappingOrCloseTheDialog)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "d1 " << c.d1 << " d2 " << c.d2 << " scancode " << c.scancode);
-        played.clear();
+        sounds.calls.clear();
         DIALOG d = menu(c.d1, c.d2);
         EXPECT_EQ(RuvoMenu(MSG_CHAR, &d, (c.scancode << 8) | 'x'), c.result);
         EXPECT_EQ(d.d2, c.d2_after);
-        ASSERT_EQ(played.size(), c.tick ? 1u : 0u);
-        if (c.tick) {
-            EXPECT_EQ(played[0].sample, Tick);
-            EXPECT_EQ(played[0].volume, 255);
-            EXPECT_EQ(played[0].pan, 128);
-            EXPECT_EQ(played[0].frequency, 1000);
-        }
+        std::vector<SFX_CALL> expected;
+        if (c.tick)
+            expected.push_back({SFX_PLAY, Tick, 255, 128, 1000, 0});
+        EXPECT_EQ(sounds.calls, expected);
     }
 }
 

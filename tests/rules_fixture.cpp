@@ -8,15 +8,12 @@ std::vector<Adjust> engine_adjusts;
 
 namespace {
 
-int record_play(const SAMPLE *spl, int, int, int freq, int)
+void record(const SFX_CALL &call)
 {
-    played_sounds.push_back({spl, freq});
-    return 0;
-}
-
-void record_adjust(const SAMPLE *, int vol, int pan, int freq, int loop)
-{
-    engine_adjusts.push_back({vol, pan, freq, loop});
+    if (call.action == SFX_PLAY)
+        played_sounds.push_back({call.sample, call.freq});
+    else if (call.action == SFX_ADJUST)
+        engine_adjusts.push_back({call.vol, call.pan, call.freq, call.loop});
 }
 
 // Samples the rules only pass on by identity; never played.
@@ -86,7 +83,7 @@ void RulesFixture::SetUp()
     Laser3Gun = &guns_.laser3;
     played_sounds.clear();
     engine_adjusts.clear();
-    set_rules_sound(record_play, record_adjust);
+    SFX_SetHook(record);
     reset_world();
     // The rules task as the game loop registers it, last run at 0. The clock
     // runs a task once more than its interval has passed, so it stands 1 ms
@@ -98,7 +95,7 @@ void RulesFixture::SetUp()
 void RulesFixture::TearDown()
 {
     reset_world();
-    set_rules_sound(nullptr, nullptr);
+    SFX_SetHook(nullptr);
     Boom = Engine = PowerUp = nullptr;
     Dust = Smoke = nullptr;
     for (BITMAP *&b : Ast)

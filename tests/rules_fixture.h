@@ -21,6 +21,7 @@
 #include "particle.h"
 #include "player.h"
 #include "rules.h"
+#include "sfx.h"
 #include "star.h"
 #include "weapon.h"
 

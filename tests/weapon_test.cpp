@@ -13,6 +13,7 @@
 #include "data.h"
 #include "data_fixture.h"
 #include "datwriter.h"
+#include "sfx_log.h"
 
 namespace {
 
@@ -455,7 +456,10 @@ protected:
 
 TEST_F(WeaponFire, WorkedExample)
 {
+    weapon_->sound = create_sample(8, 0, 11025, 16);
+    SfxLog sounds;
     weapon_fire(&slot_, ship_);
+    EXPECT_EQ(sounds.calls, (std::vector<SFX_CALL>{{SFX_PLAY, weapon_->sound, 255, 128, 1000, 0}}));
     ASSERT_EQ(NumParticles, 2);
     PARTICLE *b = last_particle();
     EXPECT_NEAR(b->x, 100.0f, 1e-3);
