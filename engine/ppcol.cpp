@@ -1,18 +1,15 @@
-// Pixel-exact collision test: each row of the overlap is compared a whole
-// vector of pixels at a time, and the test stops after the first row that
-// holds a hit. On x86-64 the loops have AVX2 forms, picked at run time; the
-// word-sized depths fall back to SSE2, 24-bit pixels to a plain loop.
+// Pixel-exact collision test: each row of the overlap is read whole before it
+// is judged, and the test stops after the first row that holds a hit. The
+// 8-, 16- and 32-bit row loops are plain loops the compiler turns into vector
+// code; 24-bit pixels, three bytes each, are widened to 32-bit lanes by an
+// AVX2 form on x86-64 where the processor has it, else read by a plain loop.
 #include "ppcol.h"
 
 #include <cstdint>
-#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define PPCOL_X86 1
-#define PPCOL_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PPCOL_CLONES
 #endif
 
 namespace {
@@ -32,72 +29,22 @@ inline int row_at(int k, int h)
     return k & 1 ? h / 2 - (k + 1) / 2 : h / 2 + k / 2;
 }
 
-// 32 bytes of pixels, as the compiler's portable vector types.
-typedef uint8_t VEC8 __attribute__((vector_size(32)));
-typedef uint16_t VEC16 __attribute__((vector_size(32)));
-typedef uint32_t VEC32 __attribute__((vector_size(32)));
-
+// Whether some pixel of the overlap is solid in both sprites. The loop over a
+// row has no early exit, so that it becomes vector code.
 template <typename PIXEL>
-bool row_hit_scalar(const PIXEL *p, const PIXEL *q, int w, PIXEL mask)
+bool rows_hit(BITMAP *a, BITMAP *b, const OVERLAP &o, PIXEL mask)
 {
-    for (int i = 0; i < w; i++)
-        if (p[i] != mask && q[i] != mask)
-            return true;
-    return false;
-}
-
-// A lane of `clear` stays all ones while either pixel there is the mask
-// colour. A row that is not a whole number of vectors wide ends with a vector
-// overlapping the one before it: pixels seen twice do not change the answer.
-template <typename PIXEL, typename VEC>
-__attribute__((always_inline)) inline bool rows_hit(BITMAP *a, BITMAP *b, const OVERLAP &o, PIXEL mask)
-{
-    const int lanes = sizeof(VEC) / sizeof(PIXEL);
-    VEC m;
-    for (int k = 0; k < lanes; k++)
-        m[k] = mask;
     for (int k = 0; k < o.h; k++) {
         const int y = row_at(k, o.h);
         const PIXEL *p = reinterpret_cast<const PIXEL *>(a->line[o.sy1 + y]) + o.sx1;
         const PIXEL *q = reinterpret_cast<const PIXEL *>(b->line[o.sy2 + y]) + o.sx2;
-        if (o.w < lanes) {
-            if (row_hit_scalar(p, q, o.w, mask))
-                return true;
-            continue;
-        }
-        VEC clear = ~(m ^ m);
-        auto look = [&](int i) {
-            VEC vp, vq;
-            memcpy(&vp, p + i, sizeof vp);
-            memcpy(&vq, q + i, sizeof vq);
-            clear &= (VEC)((vp == m) | (vq == m));
-        };
-        int i = 0;
-        for (; i + lanes <= o.w; i += lanes)
-            look(i);
-        if (i < o.w)
-            look(o.w - lanes);
-        uint64_t words[4];
-        memcpy(words, &clear, sizeof words);
-        if ((words[0] & words[1] & words[2] & words[3]) != ~(uint64_t)0)
+        PIXEL hit = 0;
+        for (int i = 0; i < o.w; i++)
+            hit |= (p[i] != mask) & (q[i] != mask);
+        if (hit)
             return true;
     }
     return false;
-}
-
-PPCOL_CLONES bool rows_hit8(BITMAP *a, BITMAP *b, const OVERLAP &o, uint8_t mask)
-{
-    return rows_hit<uint8_t, VEC8>(a, b, o, mask);
-}
-
-PPCOL_CLONES bool rows_hit16(BITMAP *a, BITMAP *b, const OVERLAP &o, uint16_t mask)
-{
-    return rows_hit<uint16_t, VEC16>(a, b, o, mask);
-}
-
-PPCOL_CLONES bool rows_hit32(BITMAP *a, BITMAP *b, const OVERLAP &o, uint32_t mask)
-{
-    return rows_hit<uint32_t, VEC32>(a, b, o, mask);
 }
 
 bool row_hit24_scalar(const unsigned char *p, const unsigned char *q, int w, const unsigned char m[3])
@@ -207,9 +154,9 @@ int check_pp_collision_normal(BITMAP *sprite1, BITMAP *sprite2, int x1, int y1, 
         return pixels_hit(sprite1, sprite2, o);
     const uint32_t mask = (uint32_t)bitmap_mask_color(sprite1);
     switch (depth) {
-    case 8: return rows_hit8(sprite1, sprite2, o, (uint8_t)mask);
+    case 8: return rows_hit<uint8_t>(sprite1, sprite2, o, (uint8_t)mask);
     case 15:
-    case 16: return rows_hit16(sprite1, sprite2, o, (uint16_t)mask);
+    case 16: return rows_hit<uint16_t>(sprite1, sprite2, o, (uint16_t)mask);
 #if defined(PPCOL_X86)
     case 24: {
         static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -218,7 +165,7 @@ int check_pp_collision_normal(BITMAP *sprite1, BITMAP *sprite2, int x1, int y1, 
 #else
     case 24: return rows_hit24(sprite1, sprite2, o, mask);
 #endif
-    case 32: return rows_hit32(sprite1, sprite2, o, mask);
+    case 32: return rows_hit<uint32_t>(sprite1, sprite2, o, mask);
     default: return pixels_hit(sprite1, sprite2, o);
     }
 }
