@@ -1,6 +1,7 @@
 // Particle records, the global list, the accessors and the 10 ms motion task.
 #include "particle.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -112,20 +113,32 @@ int install_particle()
     return 0;
 }
 
+// A coordinate wrapped into [0, size] in one step for any finite value: one
+// above size lands in (0, size], one below 0 in [0, size), as steps of size
+// would place it. Those steps are exact in float for any value they can reach
+// in reasonable time, and so is fmod, so the results are the same.
+static float wrap_coordinate(float v, int size)
+{
+    const float s = static_cast<float>(size);
+    if (v > s) {
+        const float r = std::fmod(v, s);
+        return r == 0 ? s : r;
+    }
+    if (v < 0) {
+        const float r = std::fmod(v, s);
+        return r == 0 ? 0 : r + s;
+    }
+    return v;
+}
+
 static void move_particle(PARTICLE *p)
 {
     p->x = p->x + p->vx / 100;
     p->y = p->y + p->vy / 100;
     p->angle = particle_fixed_add(p->angle, p->rotation_speed / 100);
     if (p->property & PARTICLE_WRAP) {
-        while (p->x > PLAYFIELD_W)
-            p->x -= PLAYFIELD_W;
-        while (p->y > PLAYFIELD_H)
-            p->y -= PLAYFIELD_H;
-        while (p->x < 0)
-            p->x += PLAYFIELD_W;
-        while (p->y < 0)
-            p->y += PLAYFIELD_H;
+        p->x = wrap_coordinate(p->x, PLAYFIELD_W);
+        p->y = wrap_coordinate(p->y, PLAYFIELD_H);
     }
 }
 

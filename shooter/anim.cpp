@@ -1,8 +1,8 @@
 // Animation banks: the registry, the bank datafiles and the ANIM text.
 #include "anim.h"
 
-#include <cfloat>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +24,8 @@ ANIM *create_anim()
 void add_anim_frame(ANIM *anim, BITMAP *bmp)
 {
     if (!anim || !bmp)
+        return;
+    if (anim->num_bitmaps >= MAX_ANIM_FRAMES)
         return;
     if (anim->num_bitmaps > 0 && (bmp->w != anim->bitmaps[0]->w || bmp->h != anim->bitmaps[0]->h))
         return;
@@ -58,20 +60,42 @@ void add_anim(ANIM *anim, const char *name)
     NumAnims++;
 }
 
-// The keys of the ANIM text, in the order they are tried.
-enum ANIM_KEY {
-    KEY_START_FRAME, KEY_END_FRAME, KEY_ANIM_SPEED, KEY_LOOP, KEY_DRAW_METHOD, KEY_OSCILLATE,
-    KEY_OSC_V_MAG, KEY_OSC_H_MAG, KEY_OSC_V_SPEED, KEY_OSC_H_SPEED, KEY_OSC_V_PHASE, KEY_OSC_H_PHASE
+// How a key's value is read and stored.
+enum ANIM_KIND {
+    ANIM_FRAME,        // "%i" into a fixed, as a whole number
+    ANIM_FIXED,        // "%f" into a fixed
+    ANIM_INT,          // "%i" into an int
+    ANIM_LOOP,         // "%i": non-zero sets PARTICLE_LOOP, zero clears it
+    ANIM_DRAW_METHOD,  // "%s": "add" sets PARTICLE_ADDITIVE, any other word clears it
+    ANIM_OSCILLATE,    // "%s": "vert", "horiz" or "both" set the oscillation flags
 };
 
-static const struct {
-    const char *key;
-    char kind;  // 'i' integer, 'f' number, 's' word
-} AnimKeys[] = {
-    {"StartFrame=", 'i'},      {"EndFrame=", 'i'},        {"AnimSpeed=", 'f'},
-    {"Loop=", 'i'},            {"DrawMethod=", 's'},      {"Oscillate=", 's'},
-    {"OscillateVMag=", 'i'},   {"OscillateHMag=", 'i'},   {"OscillateVSpeed=", 'f'},
-    {"OscillateHSpeed=", 'f'}, {"OscillateVPhase=", 'f'}, {"OscillateHPhase=", 'f'},
+struct ANIM_KEY {
+    const char *key;      // the name with its '='
+    std::size_t field;    // offset of the field in the bank
+    ANIM_KIND kind;
+    SETTING_RANGE range;  // numbers are clamped into it as they are read
+};
+
+// Every key of the ANIM text, in the order they are tried.
+//
+// The ranges are those of a fixed's whole part, so no value wraps or
+// saturates on its way into the bank or into a particle; a particle's frame
+// numbers are further clamped to its frames, and the speed keeps a frame
+// within ten steps of a tick.
+static const ANIM_KEY AnimKeys[] = {
+    {"StartFrame=", offsetof(ANIM, start_frame), ANIM_FRAME, {-32767, 32767}},
+    {"EndFrame=", offsetof(ANIM, end_frame), ANIM_FRAME, {-32767, 32767}},
+    {"AnimSpeed=", offsetof(ANIM, anim_speed), ANIM_FIXED, {-1000, 1000}},
+    {"Loop=", offsetof(ANIM, property), ANIM_LOOP, {INT_MIN, INT_MAX}},
+    {"DrawMethod=", offsetof(ANIM, property), ANIM_DRAW_METHOD, {0, 0}},
+    {"Oscillate=", offsetof(ANIM, property), ANIM_OSCILLATE, {0, 0}},
+    {"OscillateVMag=", offsetof(ANIM, osc_v_mag), ANIM_INT, {-32767, 32767}},
+    {"OscillateHMag=", offsetof(ANIM, osc_h_mag), ANIM_INT, {-32767, 32767}},
+    {"OscillateVSpeed=", offsetof(ANIM, osc_v_speed), ANIM_FIXED, {-32767, 32767}},
+    {"OscillateHSpeed=", offsetof(ANIM, osc_h_speed), ANIM_FIXED, {-32767, 32767}},
+    {"OscillateVPhase=", offsetof(ANIM, osc_v_phase), ANIM_FIXED, {-32767, 32767}},
+    {"OscillateHPhase=", offsetof(ANIM, osc_h_phase), ANIM_FIXED, {-32767, 32767}},
 };
 
 static void set_flag(int *property, int flag, bool on)
@@ -79,40 +103,56 @@ static void set_flag(int *property, int flag, bool on)
     *property = on ? (*property | flag) : (*property & ~flag);
 }
 
+// Reads the value v of key k into the bank; false when it does not convert.
+static bool apply_anim_value(const ANIM_KEY &k, ANIM *a, const char *v)
+{
+    void *field = reinterpret_cast<char *>(a) + k.field;
+    int *property = &a->property;
+    int i;
+    float f;
+    char word[256];
+    switch (k.kind) {
+    case ANIM_FRAME:
+        if (!parse_setting_int(v, k.range, &i, nullptr))
+            return false;
+        *static_cast<fixed *>(field) = setting_itofix(i);
+        return true;
+    case ANIM_FIXED:
+        if (!parse_setting_float(v, k.range, &f, nullptr))
+            return false;
+        *static_cast<fixed *>(field) = ftofix(f);
+        return true;
+    case ANIM_INT:
+        return parse_setting_int(v, k.range, static_cast<int *>(field), nullptr);
+    case ANIM_LOOP:
+        if (!parse_setting_int(v, k.range, &i, nullptr))
+            return false;
+        set_flag(property, PARTICLE_LOOP, i != 0);
+        return true;
+    case ANIM_DRAW_METHOD:
+        if (!parse_setting_word(v, word, sizeof(word)))
+            return false;
+        set_flag(property, PARTICLE_ADDITIVE, ustricmp(word, "add") == 0);
+        return true;
+    case ANIM_OSCILLATE: {
+        if (!parse_setting_word(v, word, sizeof(word)))
+            return false;
+        const bool both = ustricmp(word, "both") == 0;
+        set_flag(property, PARTICLE_OSC_V, both || ustricmp(word, "vert") == 0);
+        set_flag(property, PARTICLE_OSC_H, both || ustricmp(word, "horiz") == 0);
+        return true;
+    }
+    }
+    return false;
+}
+
+// The first key that starts the line and whose value converts takes it.
 static void apply_anim_line(ANIM *a, const char *line)
 {
-    for (int k = 0; k < static_cast<int>(sizeof(AnimKeys) / sizeof(AnimKeys[0])); k++) {
-        const char *v = setting_value(line, AnimKeys[k].key);
-        if (!v)
-            continue;
-        int i = 0;
-        float f = 0;
-        char word[256];
-        bool ok = AnimKeys[k].kind == 'i'   ? parse_setting_int(v, {INT_MIN, INT_MAX}, &i, nullptr)
-                  : AnimKeys[k].kind == 'f' ? parse_setting_float(v, {-FLT_MAX, FLT_MAX}, &f, nullptr)
-                                            : parse_setting_word(v, word, sizeof(word));
-        if (!ok)
-            continue;
-        switch (static_cast<ANIM_KEY>(k)) {
-        case KEY_START_FRAME: a->start_frame = setting_itofix(i); break;
-        case KEY_END_FRAME: a->end_frame = setting_itofix(i); break;
-        case KEY_ANIM_SPEED: a->anim_speed = ftofix(f); break;
-        case KEY_LOOP: set_flag(&a->property, PARTICLE_LOOP, i != 0); break;
-        case KEY_DRAW_METHOD: set_flag(&a->property, PARTICLE_ADDITIVE, ustricmp(word, "add") == 0); break;
-        case KEY_OSCILLATE: {
-            bool both = ustricmp(word, "both") == 0;
-            set_flag(&a->property, PARTICLE_OSC_V, both || ustricmp(word, "vert") == 0);
-            set_flag(&a->property, PARTICLE_OSC_H, both || ustricmp(word, "horiz") == 0);
-            break;
-        }
-        case KEY_OSC_V_MAG: a->osc_v_mag = i; break;
-        case KEY_OSC_H_MAG: a->osc_h_mag = i; break;
-        case KEY_OSC_V_SPEED: a->osc_v_speed = ftofix(f); break;
-        case KEY_OSC_H_SPEED: a->osc_h_speed = ftofix(f); break;
-        case KEY_OSC_V_PHASE: a->osc_v_phase = ftofix(f); break;
-        case KEY_OSC_H_PHASE: a->osc_h_phase = ftofix(f); break;
-        }
-        return;
+    for (const ANIM_KEY &k : AnimKeys) {
+        const char *v = setting_value(line, k.key);
+        if (v && apply_anim_value(k, a, v))
+            return;
     }
 }
 

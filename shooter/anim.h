@@ -13,6 +13,11 @@
 
 #include "particle.h"
 
+// The most frames a bank keeps; later frames are skipped. A particle's frame
+// numbers are 16.16 fixed point, so every frame number of a bank, and a few
+// ticks of animation beyond the last, stay far inside a fixed's whole part.
+constexpr int MAX_ANIM_FRAMES = 4096;
+
 // One bank. A new bank is all zeros.
 struct ANIM {
     BITMAP **bitmaps;    // frames in datafile order (converted copies); owned
@@ -46,7 +51,9 @@ void add_anim(ANIM *anim, const char *name);
 
 // The pieces of load_anim_bank, also driven directly by the tests.
 ANIM *create_anim();                           // all zeros; NULL without memory
-void add_anim_frame(ANIM *anim, BITMAP *bmp);  // appends convert_bitmap(bmp, GamePal) unless its size differs from frame 0
+// Appends convert_bitmap(bmp, GamePal) unless its size differs from frame 0
+// or the bank holds MAX_ANIM_FRAMES frames already.
+void add_anim_frame(ANIM *anim, BITMAP *bmp);
 void parse_anim_properties(ANIM *anim, const char *text);  // applies an ANIM text (ends at NUL)
 
 #endif

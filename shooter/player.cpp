@@ -140,8 +140,10 @@ int manage_players(int)
             else
                 p->property &= ~PLAYER_INVINCIBLE;
         }
+        // A negative delay never reaches 0; it stops at the lowest int
+        // rather than wrap around to a positive one.
         int delay = get_player_next_shot_delay(p);
-        if (delay != 0)
+        if (delay != 0 && delay != INT_MIN)
             set_player_next_shot_delay(p, delay - 1);
     }
     return 0;

@@ -1,7 +1,6 @@
 // Weapons: the weapon-file reader, freeing, firing and the slot accessors.
 #include "weapon.h"
 
-#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -236,20 +235,28 @@ static_assert(offsetof(WEAPON, coord_x) == offsetof(CANNON, coord_x) &&
               "Coord names the same fields in a weapon and a cannon");
 
 constexpr SETTING_RANGE ANY_INT = {INT_MIN, INT_MAX};
-constexpr SETTING_RANGE ANY_FLOAT = {-FLT_MAX, FLT_MAX};
 constexpr SETTING_RANGE NO_RANGE = {0, 0};
 
 // Every setting of a weapon file. No name with its '=' begins another, so the
 // order never changes which row takes a line.
+//
+// The ranges keep every later use of a value defined: a shot's start point
+// (Coord, in half shooter heights) and speed (Velocity, px/s; 64000 crosses
+// the playfield in one tick) stay far inside an int when drawn and their
+// squares inside a float; over the longest Life (ten minutes of 10 ms ticks)
+// Alpha changed by AlphaSpeed each tick stays inside an int; a negative
+// ShotDelay (-1: the slot fires once) or Ammo (-1: unlimited) keeps its
+// meaning; Power is damage, never healing, and the dust of a hit (12 grains a
+// point) stays a burst, not a flood.
 static const WEAPON_SETTING WeaponSettings[] = {
-    {"Coord=", TO_CURRENT, offsetof(CANNON, coord_x), offsetof(CANNON, coord_y), KIND_PAIR, ANY_FLOAT},
-    {"Velocity=", TO_CANNON, offsetof(CANNON, velocity_x), offsetof(CANNON, velocity_y), KIND_PAIR, ANY_FLOAT},
-    {"Alpha=", TO_CANNON, offsetof(CANNON, alpha), 0, KIND_INT, ANY_INT},
-    {"AlphaSpeed=", TO_CANNON, offsetof(CANNON, alpha_speed), 0, KIND_INT, ANY_INT},
-    {"ShotDelay=", TO_WEAPON, offsetof(WEAPON, shot_delay), 0, KIND_INT, ANY_INT},
-    {"Life=", TO_CANNON, offsetof(CANNON, life), 0, KIND_INT, ANY_INT},
-    {"Ammo=", TO_WEAPON, offsetof(WEAPON, ammo), 0, KIND_INT, ANY_INT},
-    {"Power=", TO_CANNON, offsetof(CANNON, power), 0, KIND_FIXED, ANY_FLOAT},
+    {"Coord=", TO_CURRENT, offsetof(CANNON, coord_x), offsetof(CANNON, coord_y), KIND_PAIR, {-64, 64}},
+    {"Velocity=", TO_CANNON, offsetof(CANNON, velocity_x), offsetof(CANNON, velocity_y), KIND_PAIR, {-64000, 64000}},
+    {"Alpha=", TO_CANNON, offsetof(CANNON, alpha), 0, KIND_INT, {-100000, 100000}},
+    {"AlphaSpeed=", TO_CANNON, offsetof(CANNON, alpha_speed), 0, KIND_INT, {-1000, 1000}},
+    {"ShotDelay=", TO_WEAPON, offsetof(WEAPON, shot_delay), 0, KIND_INT, {-1, 60000}},
+    {"Life=", TO_CANNON, offsetof(CANNON, life), 0, KIND_INT, {0, 60000}},
+    {"Ammo=", TO_WEAPON, offsetof(WEAPON, ammo), 0, KIND_INT, {-1, 1000000}},
+    {"Power=", TO_CANNON, offsetof(CANNON, power), 0, KIND_FIXED, {0, 100}},
     // A count no line of names could fill is refused like an array that
     // cannot be allocated.
     {"NumImages=", TO_CANNON, offsetof(CANNON, num_images), 0, KIND_IMAGE_COUNT, {1, MAX_CANNON_IMAGES}},

@@ -5,6 +5,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "data.h"
 #include "data_fixture.h"
 #include "datwriter.h"
+#include "play_field.h"
 
 namespace {
 
@@ -108,6 +110,70 @@ TEST(AnimText, Table)
         c.want(want);
         expect_same_settings(got, want);
     }
+}
+
+// Every number of an ANIM text is clamped into its range as it is read: each
+// edge is kept, and the next value beyond it, as well as hostile ones, lands
+// on the edge.
+TEST(AnimText, NumbersAreClampedIntoTheirRanges)
+{
+    const fixed top = itofix(32767), bottom = -32767 * 65536;
+    const struct {
+        const char *text;
+        std::function<void(ANIM &)> want;
+    } cases[] = {
+        {"StartFrame=32767", [=](ANIM &a) { a.start_frame = top; }},
+        {"StartFrame=32768", [=](ANIM &a) { a.start_frame = top; }},
+        {"StartFrame=-32767", [=](ANIM &a) { a.start_frame = bottom; }},
+        {"StartFrame=-32768", [=](ANIM &a) { a.start_frame = bottom; }},
+        {"StartFrame=-2147483648", [=](ANIM &a) { a.start_frame = bottom; }},
+        {"EndFrame=32767", [=](ANIM &a) { a.end_frame = top; }},
+        {"EndFrame=99999999999", [=](ANIM &a) { a.end_frame = top; }},
+        {"EndFrame=-32768", [=](ANIM &a) { a.end_frame = bottom; }},
+        {"AnimSpeed=1000", [](ANIM &a) { a.anim_speed = itofix(1000); }},
+        {"AnimSpeed=1000.5", [](ANIM &a) { a.anim_speed = itofix(1000); }},
+        {"AnimSpeed=inf", [](ANIM &a) { a.anim_speed = itofix(1000); }},
+        {"AnimSpeed=-1000", [](ANIM &a) { a.anim_speed = ftofix(-1000); }},
+        {"AnimSpeed=-1e30", [](ANIM &a) { a.anim_speed = ftofix(-1000); }},
+        {"OscillateVMag=32767", [](ANIM &a) { a.osc_v_mag = 32767; }},
+        {"OscillateVMag=32768", [](ANIM &a) { a.osc_v_mag = 32767; }},
+        {"OscillateHMag=-32767", [](ANIM &a) { a.osc_h_mag = -32767; }},
+        {"OscillateHMag=-2147483648", [](ANIM &a) { a.osc_h_mag = -32767; }},
+        {"OscillateVSpeed=32767", [=](ANIM &a) { a.osc_v_speed = top; }},
+        {"OscillateVSpeed=32767.5", [=](ANIM &a) { a.osc_v_speed = top; }},
+        {"OscillateHSpeed=-1e30", [=](ANIM &a) { a.osc_h_speed = bottom; }},
+        {"OscillateVPhase=inf", [=](ANIM &a) { a.osc_v_phase = top; }},
+        {"OscillateHPhase=-32767", [=](ANIM &a) { a.osc_h_phase = bottom; }},
+        {"OscillateHPhase=-32768", [=](ANIM &a) { a.osc_h_phase = bottom; }},
+        {"Loop=99999999999", [](ANIM &a) { a.property = PARTICLE_LOOP; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ANIM got = {};
+        parse_anim_properties(&got, c.text);
+        ANIM want = {};
+        c.want(want);
+        expect_same_settings(got, want);
+    }
+}
+
+// A bank keeps at most MAX_ANIM_FRAMES frames; later ones are skipped.
+TEST(AnimText, ABankKeepsAtMostItsFrameLimit)
+{
+    FakeScreen fake(32);
+    ANIM *a = create_anim();
+    ASSERT_NE(a, nullptr);
+    BITMAP *dot = create_bitmap_ex(32, 1, 1);
+    for (int i = 0; i < MAX_ANIM_FRAMES; i++)
+        add_anim_frame(a, dot);
+    EXPECT_EQ(a->num_bitmaps, MAX_ANIM_FRAMES);
+    add_anim_frame(a, dot);
+    EXPECT_EQ(a->num_bitmaps, MAX_ANIM_FRAMES);
+    for (int i = 0; i < a->num_bitmaps; i++)
+        destroy_bitmap(a->bitmaps[i]);
+    std::free(a->bitmaps);
+    std::free(a);
+    destroy_bitmap(dot);
 }
 
 TEST(AnimText, OtherPropertyBitsStay)
@@ -298,6 +364,62 @@ TEST_F(AnimBank, FrameSizes)
     destroy_bitmap(big);
     destroy_bitmap(small);
     destroy_bitmap(tall);
+}
+
+// Banks at the edges of every range and with hostile numbers, made into
+// power-ups as the rules make them, in 8- and 32-bit colour: one is picked up
+// by a ship at once, one drifts and animates for two seconds of game time,
+// drawn (additive when the text says so) and tested against the ships. The
+// sanitizer build stops at any overflow or out-of-range conversion.
+TEST(AnimPlay, HostileNumbersPlaySafely)
+{
+    const char *const texts[] = {
+        "StartFrame=32767\nEndFrame=32767\nAnimSpeed=1000\nLoop=1\nDrawMethod=add\nOscillate=both\n"
+        "OscillateVMag=32767\nOscillateHMag=32767\nOscillateVSpeed=32767\nOscillateHSpeed=32767\n"
+        "OscillateVPhase=32767\nOscillateHPhase=32767\n",
+        "StartFrame=-32767\nEndFrame=-32767\nAnimSpeed=-1000\nDrawMethod=add\nOscillateVMag=-32767\n"
+        "OscillateHMag=-32767\nOscillateVSpeed=-32767\nOscillateHSpeed=-32767\n",
+        "StartFrame=0\nEndFrame=2\nAnimSpeed=inf\nDrawMethod=add\n",
+        "StartFrame=-2147483648\nEndFrame=2147483647\nAnimSpeed=-1e30\nOscillateVSpeed=1e30\n"
+        "OscillateHSpeed=-inf\nOscillateVMag=-2147483648\nOscillateHMag=2147483647\nOscillateVPhase=-3e38\n",
+        "EndFrame=2\nAnimSpeed=999.99\n",
+    };
+    int n = 0;
+    for (int depth : {8, 32}) {
+        for (const char *text : texts) {
+            SCOPED_TRACE(std::string(text) + " in " + std::to_string(depth) + " bits");
+            play_field_start(depth);
+            ANIM *anim = create_anim();
+            ASSERT_NE(anim, nullptr);
+            anim->bitmaps = static_cast<BITMAP **>(std::calloc(3, sizeof(BITMAP *)));
+            for (int i = 0; i < 3; i++) {
+                anim->bitmaps[i] = create_bitmap(12, 12);
+                clear_to_color(anim->bitmaps[i], makecol(60 * i, 200, 100));
+            }
+            anim->num_bitmaps = 3;
+            parse_anim_properties(anim, text);
+            const std::string name = "HostileBank" + std::to_string(n++);
+            add_anim(anim, name.c_str());
+            PLAYER *ship = play_field_player(0);
+            float sx, sy;
+            get_player_coord(ship, &sx, &sy);
+            ASSERT_NE(play_field_powerup(name.c_str(), sx, sy, 0, 0), nullptr);
+            PARTICLE *drifter = play_field_powerup(name.c_str(), 20, 20, 150, 90);
+            ASSERT_NE(drifter, nullptr);
+            const int before = get_player_score(ship);
+            for (int t = 0; t < 200; t++) {
+                play_field_ticks(1, false);
+                for (int i = 0; i < NumParticles; i++)
+                    ASSERT_TRUE(std::isfinite(Particle[i]->x) && std::isfinite(Particle[i]->y)) << "tick " << t;
+            }
+            // Run backwards, a frame falls below 0 at once: no picture, nothing to touch.
+            const bool backwards = std::strstr(text, "AnimSpeed=-") != nullptr;
+            EXPECT_EQ(get_player_score(ship) > before, !backwards) << "the power-up on the ship is picked up";
+            play_field_stop();
+            if (HasFatalFailure())
+                return;
+        }
+    }
 }
 
 }  // namespace

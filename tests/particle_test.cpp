@@ -2,6 +2,11 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
 #include <cstddef>
 #include <set>
 #include <vector>
@@ -448,6 +453,48 @@ TEST_F(ParticleMotion, MovesAndWraps)
         EXPECT_FLOAT_EQ(p->x, c.ex) << "from (" << c.x << ", " << c.y << ")";
         EXPECT_FLOAT_EQ(p->y, c.ey) << "from (" << c.x << ", " << c.y << ")";
         destroy_particle(p);
+    }
+}
+
+// The wrap as steps of the playfield's size, one at a time.
+static float wrap_by_steps(float v, int size)
+{
+    while (v > size)
+        v -= size;
+    while (v < 0)
+        v += size;
+    return v;
+}
+
+// The wrap lands where steps of the playfield's size would, bit for bit, over
+// the values steps reach in reasonable time (near edges, multiples of the
+// size, tiny negatives that round onto the far edge, a random spread), and it
+// takes one step for any finite value, however far off.
+TEST_F(ParticleMotion, WrapsInOneStepAsStepsWould)
+{
+    std::vector<float> values = {0.0f, -0.0f, 640.0f, 480.0f, 1280.0f, -640.0f, -480.0f, -1e-6f, 1e-6f,
+                                 -1e-30f, 639.99997f, 640.00006f, -0.00003f, 96000.5f, -96000.25f};
+    for (float m : {640.0f, 480.0f})
+        for (int k = -20; k <= 20; k++)
+            for (float d : {0.0f, 1e-4f, -1e-4f, 0.5f})
+                values.push_back(k * m + d);
+    std::srand(7);
+    for (int i = 0; i < 20000; i++)
+        values.push_back((std::rand() / float(RAND_MAX) - 0.5f) * 200000.0f);
+    PARTICLE *p = create_particle();
+    set_particle_property(p, PARTICLE_WRAP);
+    for (float v : values) {
+        set_particle_coord(p, v, v);
+        ticks(1);
+        ASSERT_EQ(p->x, wrap_by_steps(v, 640)) << "x from " << v;
+        ASSERT_EQ(p->y, wrap_by_steps(v, 480)) << "y from " << v;
+        ASSERT_FALSE(std::signbit(p->x) || std::signbit(p->y)) << "from " << v;
+    }
+    for (float v : {FLT_MAX, -FLT_MAX, 1e30f, -1e30f, 3e9f, -3e9f, FLT_MIN, -FLT_MIN}) {
+        set_particle_coord(p, v, v);
+        ticks(1);
+        EXPECT_TRUE(p->x >= 0 && p->x <= 640) << "x from " << v << ": " << p->x;
+        EXPECT_TRUE(p->y >= 0 && p->y <= 480) << "y from " << v << ": " << p->y;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "data.h"
 #include "data_fixture.h"
 #include "datwriter.h"
+#include "play_field.h"
 #include "sfx_log.h"
 
 namespace {
@@ -171,11 +174,6 @@ TEST(LoadWeapon, SettingValues)
          [](WEAPON *w) {
              EXPECT_EQ(w->ammo, -1);
              EXPECT_EQ(get_weapon_ammo(w), 0);
-         }},
-        {"numbers out of range are clamped", cannon + "Life=99999999999\nAlpha=-99999999999\n",
-         [](WEAPON *w) {
-             EXPECT_EQ(only_cannon(w)->life, 2147483647);
-             EXPECT_EQ(only_cannon(w)->alpha, -2147483647 - 1);
          }},
         {"NumImages 0 or less gives no images", cannon + "NumImages=-2\n",
          [](WEAPON *w) {
@@ -561,6 +559,212 @@ TEST(WeaponAccessors, SlotsAndNull)
     EXPECT_EQ(get_weapon_next_shot_delay(nullptr), 0);
     EXPECT_EQ(get_ship_weapon_ammo(nullptr), 0);
     EXPECT_EQ(get_weapon_ammo(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every number of a weapon file is clamped into its range as it is read: each
+// edge of a range is kept, and the next value beyond it, as well as hostile
+// ones (infinities, huge exponents, the limits of an int), lands on the edge.
+TEST(LoadWeapon, NumbersAreClampedIntoTheirRanges)
+{
+    ScratchDir dir;
+    using Read = double (*)(const WEAPON *);
+    const Read cx = [](const WEAPON *w) { return double(w->cannons[0]->coord_x); };
+    const Read cy = [](const WEAPON *w) { return double(w->cannons[0]->coord_y); };
+    const Read wx = [](const WEAPON *w) { return double(w->coord_x); };
+    const Read wy = [](const WEAPON *w) { return double(w->coord_y); };
+    const Read vx = [](const WEAPON *w) { return double(w->cannons[0]->velocity_x); };
+    const Read vy = [](const WEAPON *w) { return double(w->cannons[0]->velocity_y); };
+    const Read alpha = [](const WEAPON *w) { return double(w->cannons[0]->alpha); };
+    const Read alpha_speed = [](const WEAPON *w) { return double(w->cannons[0]->alpha_speed); };
+    const Read life = [](const WEAPON *w) { return double(w->cannons[0]->life); };
+    const Read power = [](const WEAPON *w) { return double(w->cannons[0]->power); };
+    const Read shot_delay = [](const WEAPON *w) { return double(w->shot_delay); };
+    const Read ammo = [](const WEAPON *w) { return double(w->ammo); };
+    const struct {
+        const char *line;
+        Read read;
+        double want;
+    } cases[] = {
+        {"Coord=64 0", cx, 64},
+        {"Coord=64.01 0", cx, 64},
+        {"Coord=1e30 1e30", cx, 64},
+        {"Coord=0 -64", cy, -64},
+        {"Coord=0 -64.01", cy, -64},
+        {"Coord=0 -inf", cy, -64},
+        {"Velocity=64000 0", vx, 64000},
+        {"Velocity=64001 0", vx, 64000},
+        {"Velocity=-inf 0", vx, -64000},
+        {"Velocity=0 -64000", vy, -64000},
+        {"Velocity=0 1e30", vy, 64000},
+        {"Velocity=0 inf", vy, 64000},
+        {"Alpha=100000", alpha, 100000},
+        {"Alpha=100001", alpha, 100000},
+        {"Alpha=-100000", alpha, -100000},
+        {"Alpha=-100001", alpha, -100000},
+        {"Alpha=-99999999999", alpha, -100000},
+        {"AlphaSpeed=1000", alpha_speed, 1000},
+        {"AlphaSpeed=1001", alpha_speed, 1000},
+        {"AlphaSpeed=2147483647", alpha_speed, 1000},
+        {"AlphaSpeed=-1000", alpha_speed, -1000},
+        {"AlphaSpeed=-1001", alpha_speed, -1000},
+        {"Life=60000", life, 60000},
+        {"Life=60001", life, 60000},
+        {"Life=99999999999", life, 60000},
+        {"Life=0", life, 0},
+        {"Life=-1", life, 0},
+        {"Life=-2147483648", life, 0},
+        {"Power=100", power, 100 * 65536},
+        {"Power=100.01", power, 100 * 65536},
+        {"Power=inf", power, 100 * 65536},
+        {"Power=0", power, 0},
+        {"Power=-0.01", power, 0},
+        {"Power=-1e30", power, 0},
+        {"ShotDelay=60000", shot_delay, 60000},
+        {"ShotDelay=60001", shot_delay, 60000},
+        {"ShotDelay=-1", shot_delay, -1},
+        {"ShotDelay=-2", shot_delay, -1},
+        {"ShotDelay=-2147483648", shot_delay, -1},
+        {"Ammo=1000000", ammo, 1000000},
+        {"Ammo=1000001", ammo, 1000000},
+        {"Ammo=-1", ammo, -1},
+        {"Ammo=-2147483648", ammo, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        write_file("data/test.wpn", std::string("[Weapon]\n[Cannon]\n") + c.line + "\n");
+        WEAPON *w = load_weapon("data/test.wpn");
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->num_cannons, 1);
+        EXPECT_EQ(c.read(w), c.want);
+        destroy_weapon(w);
+    }
+    // The weapon's own offset has the same range as a cannon's.
+    write_file("data/test.wpn", "[Weapon]\nCoord=-1e30 65\n");
+    WEAPON *w = load_weapon("data/test.wpn");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(wx(w), -64);
+    EXPECT_EQ(wy(w), 64);
+    destroy_weapon(w);
+}
+
+// The image of the bullets the played weapons fire, in a datafile.
+class WeaponPlay : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        DatWriter d;
+        BITMAP *dot = make_bitmap(24, 5, 9, makecol24(255, 200, 0));
+        rectfill(dot, 1, 1, 3, 7, makecol24(255, 200, 0));
+        d.add_bitmap("DOT", dot);
+        destroy_bitmap(dot);
+        ASSERT_TRUE(d.write("data/w.dat"));
+        clear_particles();
+    }
+    void TearDown() override
+    {
+        play_field_stop();
+        clear_particles();
+    }
+    ScratchDir dir_;
+};
+
+// Weapons at the edges of every range and with hostile numbers, fired by both
+// ships among asteroids for two seconds of game time, in 8- and 32-bit
+// colour: the numbers reach motion and wrapping, rotated and additive drawing,
+// fading, the life countdown, damage, dust and the shot delay. Every particle
+// stays finite and on the playfield; the sanitizer build stops at any
+// overflow or out-of-range conversion, and a wrap that loops never ends.
+TEST_F(WeaponPlay, HostileNumbersPlaySafely)
+{
+    const std::string base = "[Weapon]\nAmmo=-1\nShotDelay=5\n[Cannon]\nCoord=0 1\nVelocity=0 300\nLife=150\n"
+                             "Power=1\nNumImages=1\nImages=data/w.dat#DOT\n";
+    const char *const extras[] = {
+        "Velocity=0 1e30\n",
+        "Velocity=0 inf\n",
+        "Coord=1e30 1e30\n",
+        "AlphaSpeed=2147483647\nProperties=ALPHA\n",
+        "Life=-2147483648\n",
+        "Power=-1e30\n",
+        "Power=inf\n",
+        "ShotDelay=-2147483648\n",
+        "Coord=64 64\nVelocity=64000 64000\nAlpha=100000\nAlphaSpeed=1000\nLife=60000\nPower=100\n"
+        "ShotDelay=60000\nAmmo=1000000\nProperties=ALPHA\n",
+        "Coord=-64 -64\nVelocity=-64000 -64000\nAlpha=-100000\nAlphaSpeed=-1000\nLife=0\nPower=0\n"
+        "ShotDelay=-1\nProperties=ALPHA\n",
+        "[Weapon]\nCoord=-1e30 1e30\nShotDelay=0\nAmmo=-1\n[Cannon]\nCoord=-inf inf\nVelocity=-1e30 -inf\n"
+        "Alpha=2147483647\nAlphaSpeed=-2147483648\nLife=2147483647\nPower=3e38\nNumImages=1\n"
+        "Images=data/w.dat#DOT\nProperties=ALPHA\n",
+    };
+    for (int depth : {8, 32}) {
+        for (const char *extra : extras) {
+            SCOPED_TRACE(std::string(extra) + " in " + std::to_string(depth) + " bits");
+            play_field_start(depth);
+            write_file("data/test.wpn", base + extra);
+            WEAPON *w = load_weapon("data/test.wpn");
+            ASSERT_NE(w, nullptr);
+            play_field_arm(0, w);
+            play_field_arm(1, w);
+            int most_bullets = 0;
+            for (int t = 0; t < 200; t++) {
+                play_field_ticks(1);
+                int bullets = 0;
+                for (int i = 0; i < NumParticles; i++) {
+                    const PARTICLE *p = Particle[i];
+                    // A shot is drawn once where it starts before it first moves.
+                    ASSERT_TRUE(std::fabs(p->x) < 100000 && std::fabs(p->y) < 100000) << "tick " << t;
+                    bullets += p->type == PTYPE_BULLET;
+                }
+                most_bullets = std::max(most_bullets, bullets);
+            }
+            EXPECT_GT(most_bullets, 0);
+            move_particles(0);
+            int bullets = 0;
+            for (int i = 0; i < NumParticles; i++) {
+                const PARTICLE *p = Particle[i];
+                if (p->property & PARTICLE_WRAP) {
+                    EXPECT_TRUE(p->x >= 0 && p->x <= 640 && p->y >= 0 && p->y <= 480) << p->x << ", " << p->y;
+                }
+                bullets += p->type == PTYPE_BULLET;
+            }
+            const bool dies = std::string(extra).find("Life=-") != std::string::npos ||
+                              std::string(extra).find("Life=0") != std::string::npos;
+            if (dies) {
+                EXPECT_EQ(bullets, 0) << "a life of 0 or less ends at the first move";
+            }
+            play_field_stop();
+            destroy_weapon(w);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// The longest-lived bullet fading at the fastest speed from the highest alpha
+// reaches the end of its life with an alpha an int holds.
+TEST_F(WeaponPlay, TheLongestFadeStaysInAnInt)
+{
+    write_file("data/test.wpn",
+               "[Weapon]\nAmmo=-1\n[Cannon]\nAlpha=100000\nAlphaSpeed=1000\nLife=60000\nProperties=ALPHA\n");
+    WEAPON *w = load_weapon("data/test.wpn");
+    ASSERT_NE(w, nullptr);
+    PARTICLE *ship = create_particle();
+    SHIP_WEAPON slot = {w, 0, -1};
+    weapon_fire(&slot, ship);
+    ASSERT_EQ(NumParticles, 2);
+    PARTICLE *b = Particle[1];
+    for (int t = 0; t < 59999; t++)
+        move_particles(0);
+    ASSERT_EQ(NumParticles, 2);
+    EXPECT_EQ(b->life, 1);
+    EXPECT_EQ(b->alpha, 100000 + 59999 * 1000);
+    move_particles(0);
+    EXPECT_EQ(NumParticles, 1);
+    clear_particles();
+    destroy_weapon(w);
 }
 
 }  // namespace
