@@ -9,6 +9,9 @@ build: RUVO_BIN_DIR=build-asan/bin). The outcomes:
   RUNS          ruvo starts, loads, shows its main menu and ends normally on
                 Esc (status 0, no message): a bank, weapon file or weapon
                 datafile that cannot be used is left out without a word
+  PLAYS         as RUNS, with a one-player game played first from the menu:
+                the ship circles, thrusting and firing, among the asteroids
+                for a few seconds, Esc ends the game and the menu comes back
   KEPT          as RUNS, and the file is left exactly as it was: settings and
                 scores that cannot be read take their defaults (the score
                 cells show the table from the menu first), and a cache that
@@ -24,7 +27,9 @@ and by its last byte; 4 KiB of random bytes; a valid file of another kind
 program run as the user nobody (setpriv). Datafiles also get hostile values,
 each in a file whose layout and sizes stay right (HOSTILE_OBJECT): a palette
 component over 63, a font of a mono and a colour range, a sample at 0 Hz, a
-picture of 513 x 1 pixels.
+picture of 513 x 1 pixels. Weapon files and the banks' ANIM texts get numbers
+far out of range, every other line as shipped (HOSTILE_NUMBERS): huge ones,
+infinite ones and the lowest ones.
 """
 
 import concurrent.futures
@@ -36,6 +41,7 @@ import shutil
 import stat
 import struct
 import subprocess
+import time
 import unittest
 
 from harness import BIN_DIR, Program, Session, ARTIFACTS
@@ -48,7 +54,8 @@ from menu_screen import MAIN_MENU, shows_box, wait_box
 ctypes.CDLL(ctypes.util.find_library("X11")).XInitThreads()
 _x_error_handlers = []
 
-RUNS, KEPT, REBUILT, DEMO_FATAL, LANDER_FATAL = "runs", "kept", "rebuilt", "demo fatal", "lander fatal"
+RUNS, PLAYS, KEPT, REBUILT, DEMO_FATAL, LANDER_FATAL = (
+    "runs", "plays", "kept", "rebuilt", "demo fatal", "lander fatal")
 
 MATRIX = [
     # file                  damage             outcome
@@ -189,6 +196,17 @@ MATRIX = [
     ("data/weapons.dat",    "bitmap too big",  RUNS),
     ("data/weapons.dat",    "sample at 0 Hz",  RUNS),
     ("lander.dat",          "bitmap too big",  LANDER_FATAL),
+    # Well-formed weapon files and ANIM texts holding numbers far out of range.
+    ("data/normalgun.wpn",  "huge numbers",    PLAYS),
+    ("data/normalgun.wpn",  "infinite numbers", PLAYS),
+    ("data/normalgun.wpn",  "lowest numbers",  PLAYS),
+    ("data/rapidfire.wpn",  "huge numbers",    PLAYS),
+    ("data/laser.wpn",      "infinite numbers", PLAYS),
+    ("data/laser2.wpn",     "lowest numbers",  PLAYS),
+    ("data/laser3.wpn",     "huge numbers",    PLAYS),
+    ("data/health.dat",     "huge numbers",    PLAYS),
+    ("data/rapid.dat",      "infinite numbers", PLAYS),
+    ("data/laser.dat",      "lowest numbers",  PLAYS),
 ]
 
 # A valid file of another kind for each file (paths in the program directory).
@@ -214,6 +232,9 @@ SETTINGS = ("[screen]\nwidth = 640\nheight = 480\ncolor = 8\n\n[sound]\nmaster_v
             "[controls]\nPlayer1_Type = Keyboard\nPlayer1_Up =         UP\n")
 SCORES = "[scores]\n" + "".join("Name%d = Player %d\nScore%d = %d\n" % (i, i + 1, i, 1000 - 100 * i)
                                 for i in range(10))
+# A game played in a cell may score well: with this table no score enters it,
+# so no name prompt comes between the game and the menu.
+BEST_SCORES = "[scores]\n" + "".join("Name%d = Best\nScore%d = 999999\n" % (i, i) for i in range(10))
 
 DEMO_MESSAGE = "Can't load Datafile!\ndata/demo.dat\n"
 LANDER_MESSAGE = "Error loading lander.dat!!!"
@@ -309,6 +330,53 @@ HOSTILE_OBJECT = {
 }
 
 
+# Hostile numbers: (section lines they follow, key, value). Every line of such
+# a key goes; the hostile ones follow each line that starts a section ("" for
+# the start of an ANIM text), so they are the values read.
+_WEAPON_HUGE = [("[Weapon]", "Coord", "1e30 1e30"), ("[Weapon]", "ShotDelay", "2147483647"),
+                ("[Weapon]", "Ammo", "2147483647"), ("[Cannon]", "Coord", "1e30 1e30"),
+                ("[Cannon]", "Velocity", "0 1e30"), ("[Cannon]", "Alpha", "2147483647"),
+                ("[Cannon]", "AlphaSpeed", "2147483647"), ("[Cannon]", "Life", "2147483647"),
+                ("[Cannon]", "Power", "1e30"), ("[Cannon]", "Properties", "ALPHA")]
+_WEAPON_INFINITE = [("[Weapon]", "Coord", "-inf inf"), ("[Weapon]", "ShotDelay", "0"),
+                    ("[Cannon]", "Coord", "inf -inf"), ("[Cannon]", "Velocity", "-inf inf"),
+                    ("[Cannon]", "Alpha", "0x7fffffff"), ("[Cannon]", "AlphaSpeed", "99999999999999999999"),
+                    ("[Cannon]", "Life", "99999999999999999999"), ("[Cannon]", "Power", "inf"),
+                    ("[Cannon]", "Properties", "ALPHA")]
+_WEAPON_LOWEST = [("[Weapon]", "Coord", "-1e30 -3.4e38"), ("[Weapon]", "ShotDelay", "-2147483648"),
+                  ("[Weapon]", "Ammo", "-2147483648"), ("[Cannon]", "Coord", "-1e30 -1e30"),
+                  ("[Cannon]", "Velocity", "-1e30 -1e30"), ("[Cannon]", "Alpha", "-2147483648"),
+                  ("[Cannon]", "AlphaSpeed", "-2147483648"), ("[Cannon]", "Life", "-2147483648"),
+                  ("[Cannon]", "Power", "-1e30"), ("[Cannon]", "Properties", "ALPHA")]
+_ANIM_KEYS = ("StartFrame", "EndFrame", "AnimSpeed", "Loop", "OscillateVMag", "OscillateHMag",
+              "OscillateVSpeed", "OscillateHSpeed", "OscillateVPhase", "OscillateHPhase")
+_ANIM_HUGE = [("", k, "2147483647" if k in ("StartFrame", "EndFrame", "Loop") or k.endswith("Mag") else "1e30")
+              for k in _ANIM_KEYS] + [("", "DrawMethod", "add")]
+_ANIM_INFINITE = [("", k, "99999999999999999999" if k in ("StartFrame", "EndFrame", "Loop") or k.endswith("Mag")
+                   else ("inf" if k.endswith("Speed") else "-inf")) for k in _ANIM_KEYS] + [("", "DrawMethod", "add")]
+_ANIM_LOWEST = [("", k, "-2147483648" if k in ("StartFrame", "EndFrame", "Loop") or k.endswith("Mag") else "-1e30")
+                for k in _ANIM_KEYS] + [("", "DrawMethod", "add")]
+HOSTILE_NUMBERS = {
+    "huge numbers": (_WEAPON_HUGE, _ANIM_HUGE),
+    "infinite numbers": (_WEAPON_INFINITE, _ANIM_INFINITE),
+    "lowest numbers": (_WEAPON_LOWEST, _ANIM_LOWEST),
+}
+
+
+def with_numbers(text, numbers):
+    """The settings text with the hostile numbers in place of its own."""
+    keys = {key for _, key, _ in numbers}
+    lines = text.split("\n")
+    end = lines.index("") if "" in lines else len(lines)  # an ANIM text ends at its first empty line
+    out = [f"{key}={value}" for section, key, value in numbers if section == ""]
+    for line in lines[:end]:
+        if line.split("=", 1)[0] in keys and "=" in line:
+            continue
+        out.append(line)
+        out += [f"{key}={value}" for section, key, value in numbers if section and section == line]
+    return "\n".join(out) + "\n"
+
+
 def damage(root, name, how, rng):
     path = os.path.join(root, name)
     data = read(path)
@@ -332,6 +400,12 @@ def damage(root, name, how, rng):
         write(os.path.join(path, "inside"), b"")
     elif how == "unreadable":
         os.chmod(path, 0)
+    elif how in HOSTILE_NUMBERS and name.endswith(".wpn"):
+        write(path, with_numbers(data.decode("ascii"), HOSTILE_NUMBERS[how][0]).encode("ascii"))
+    elif how in HOSTILE_NUMBERS:
+        obj = [o for o in datafile_objects(data) if o[0] == b"ANIM"][0]
+        text = data[obj[2]:obj[2] + obj[3]].split(b"\0")[0].decode("ascii")
+        write(path, with_body(data, obj, with_numbers(text, HOSTILE_NUMBERS[how][1]).encode("ascii")))
     elif how in HOSTILE_OBJECT:
         kind, change = HOSTILE_OBJECT[how]
         obj = [o for o in datafile_objects(data) if o[0] == kind][-1]
@@ -350,6 +424,22 @@ class _Cell:
         return self.label
 
 
+def play_a_game(s):
+    """Single Player from the menu: the ship circles, thrusting and firing, then
+    Esc ends the game and the menu comes back."""
+    s.key("Return")
+    s.wait_screenshot("game", lambda png: not shows_box(s, png, MAIN_MENU), TIMEOUT)
+    for k in ("Up", "Right", "Control_R"):
+        s.keydown(k)
+    time.sleep(3)
+    for k in ("Up", "Right", "Control_R"):
+        s.keyup(k)
+    s.keydown("Escape")
+    time.sleep(0.3)
+    s.keyup("Escape")
+    wait_box(s, "menu-after-game", MAIN_MENU, timeout=TIMEOUT)
+
+
 def run_cell(name, how, outcome, index):
     """Runs one cell; returns a list of what went wrong (empty when it held)."""
     problems = []
@@ -363,7 +453,7 @@ def run_cell(name, how, outcome, index):
         shutil.copytree(os.path.join(BIN_DIR, "data"), os.path.join(s.dir, "data"))
         shutil.copy(os.path.join(BIN_DIR, "lander.dat"), os.path.join(s.dir, "lander.dat"))
         s.write_file("ruvo.cfg", SETTINGS)
-        s.write_file("data/ruvo.hsc", SCORES)
+        s.write_file("data/ruvo.hsc", BEST_SCORES if outcome == PLAYS else SCORES)
         cache = os.path.join(s.dir, "data", "colormap.bin")
         if os.path.exists(cache):
             os.remove(cache)
@@ -406,6 +496,8 @@ def run_cell(name, how, outcome, index):
                     s.wait_screenshot("scores", lambda png: not shows_box(s, png, MAIN_MENU), TIMEOUT)
                     s.key("a")
                     wait_box(s, "menu-again", MAIN_MENU, timeout=TIMEOUT)
+                if outcome == PLAYS:
+                    play_a_game(s)
                 s.key("Escape")
             status = p.wait_exit(TIMEOUT)
         except AssertionError as e:
@@ -423,7 +515,7 @@ def run_cell(name, how, outcome, index):
                 problems.append("exit status %s, wanted %s; stderr: %s" % (status, want, err[-500:]))
         if outcome == LANDER_FATAL and LANDER_MESSAGE not in out:
             problems.append("stdout %r" % out[-200:])
-        if outcome in (RUNS, KEPT, REBUILT) and p.message_box() is not None:
+        if outcome in (RUNS, PLAYS, KEPT, REBUILT) and p.message_box() is not None:
             problems.append("an unexpected message box")
         after = state(target)
         if outcome == KEPT and after != before:
