@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <array>
+
 #include "anim.h"
 #include "datcheck.h"
 
@@ -20,12 +22,13 @@ RGB_MAP palette_map;
 static const char DemoDatafile[] = "data/demo.dat";
 static const char ColorCache[] = "data/colormap.bin";
 
-// The object types the game needs in "data/demo.dat", by index.
-static const int DemoTypes[DEMO_OBJECTS] = {
-    DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_SAMPLE, DAT_BITMAP, DAT_FONT, DAT_BITMAP,
-    DAT_SAMPLE, DAT_PALETTE, DATCHECK_ANY, DATCHECK_ANY, DATCHECK_ANY, DATCHECK_ANY, DAT_SAMPLE,
-    DAT_BITMAP, DAT_BITMAP, DATCHECK_ANY, DAT_BITMAP, DAT_SAMPLE,
-};
+// The layout's types as the checker takes them: one list, by index.
+static constexpr std::array<int, DEMO_OBJECTS> DemoTypes = [] {
+    std::array<int, DEMO_OBJECTS> types{};
+    for (int i = 0; i < DEMO_OBJECTS; i++)
+        types[i] = DemoLayout[i].type;
+    return types;
+}();
 
 BITMAP *convert_bitmap(BITMAP *src, RGB *palette)
 {
@@ -157,12 +160,12 @@ static void draw_loading_step(int i, const char *label)
     textout_ex(screen, font, label, 320 - BAR_W / 2, 242 + BAR_H / 2, makecol(255, 255, 255), 0);
 }
 
-static BITMAP *object_bitmap(int index)
+static BITMAP *object_bitmap(DEMO_OBJECT index)
 {
     return static_cast<BITMAP *>(demodata[index].dat);
 }
 
-static BITMAP *convert_object(int index)
+static BITMAP *convert_object(DEMO_OBJECT index)
 {
     return convert_bitmap(object_bitmap(index), GamePal);
 }
@@ -170,7 +173,7 @@ static BITMAP *convert_object(int index)
 // Asteroid art of type t at double, stored and half size.
 static void load_asteroid(int t)
 {
-    BITMAP *m = convert_object(t);
+    BITMAP *m = convert_object(static_cast<DEMO_OBJECT>(DEMO_ASTEROID_A + t));
     BITMAP *big = nullptr, *small = nullptr;
     if (m) {
         big = create_bitmap(2 * m->w, 2 * m->h);
@@ -193,20 +196,20 @@ static void load_step(int i)
     case 0: load_color_tables(ColorCache, GamePal); break;
     case 1: case 2: case 3: load_asteroid(i - 1); break;
     case 4:
-        PlayerBitmap[0] = convert_object(15);
-        PlayerBitmap[1] = convert_object(14);
+        PlayerBitmap[0] = convert_object(DEMO_SHIP_PLAYER1);
+        PlayerBitmap[1] = convert_object(DEMO_SHIP_PLAYER2);
         break;
     case 5:
-        Boom = static_cast<SAMPLE *>(demodata[3].dat);
-        Tick = static_cast<SAMPLE *>(demodata[18].dat);
-        Engine = static_cast<SAMPLE *>(demodata[7].dat);
-        PowerUp = static_cast<SAMPLE *>(demodata[13].dat);
+        Boom = static_cast<SAMPLE *>(demodata[DEMO_BOOM].dat);
+        Tick = static_cast<SAMPLE *>(demodata[DEMO_TICK].dat);
+        Engine = static_cast<SAMPLE *>(demodata[DEMO_ENGINE].dat);
+        PowerUp = static_cast<SAMPLE *>(demodata[DEMO_POWERUP].dat);
         break;
-    case 6: DigitFont = static_cast<FONT *>(demodata[5].dat); break;
+    case 6: DigitFont = static_cast<FONT *>(demodata[DEMO_DIGITFONT].dat); break;
     case 7:
-        Smoke = convert_object(17);
-        Bullet = convert_object(4);
-        Dust = convert_object(6);
+        Smoke = convert_object(DEMO_SMOKE);
+        Bullet = convert_object(DEMO_BULLET);
+        Dust = convert_object(DEMO_DUST);
         break;
     case 9:
         NormalGun = load_weapon("data/normalgun.wpn");
@@ -235,10 +238,10 @@ DATAFILE *load_demo_datafile(const char *file)
 {
     // The library's loader crashes on damaged datafiles, so the file is walked
     // first; after loading, the count and the types are checked once more.
-    if (datcheck_file(file, DemoTypes, DEMO_OBJECTS) != DATCHECK_OK)
+    if (datcheck_file(file, DemoTypes.data(), DEMO_OBJECTS) != DATCHECK_OK)
         return nullptr;
     DATAFILE *dat = load_datafile(file);
-    if (dat && datcheck_loaded(dat, DemoTypes, DEMO_OBJECTS) != DATCHECK_OK) {
+    if (dat && datcheck_loaded(dat, DemoTypes.data(), DEMO_OBJECTS) != DATCHECK_OK) {
         unload_datafile(dat);
         dat = nullptr;
     }
@@ -255,7 +258,7 @@ int LoadData()
         allegro_message("Can't load Datafile!\ndata/demo.dat\n");
         return -2;
     }
-    GamePal = static_cast<RGB *>(demodata[8].dat);
+    GamePal = static_cast<RGB *>(demodata[DEMO_GAMEPAL].dat);
     if (get_color_depth() == 8)
         set_palette(GamePal);
     draw_loading_frame();

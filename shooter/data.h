@@ -14,11 +14,12 @@
 
 #include <allegro.h>
 
+#include "demodat.h"
 #include "gamelink.h"
 #include "weapon.h"
 
 extern DATAFILE *demodata;  // the loaded "data/demo.dat"
-extern RGB *GamePal;        // object 8: 256 entries, components 0..63, used in place
+extern RGB *GamePal;        // DEMO_GAMEPAL: 256 entries, components 0..63, used in place
 extern BITMAP *Ast[9];      // asteroid images, entry type * 3 + size (0 double, 1 stored, 2 half)
 extern BITMAP *PlayerBitmap[2];  // ship images of the first and second player
 extern SAMPLE *Boom, *Tick, *Engine, *PowerUp;  // used in place
@@ -52,7 +53,6 @@ int LoadData();
 int UnloadData();
 
 // The pieces of LoadData, also driven by the tests and the benchmark.
-constexpr int DEMO_OBJECTS = 19;  // objects of "data/demo.dat" the game reads (0..18)
 // Checks and loads a datafile laid out as "data/demo.dat"; NULL when it is
 // missing or damaged, holds fewer objects or one of another type.
 DATAFILE *load_demo_datafile(const char *file);

@@ -32,7 +32,7 @@ void destroy_shooter_art(ShooterArt &art);
 // The 256-colour game palette fitted to every picture of the art, index 0 black.
 void make_game_palette(const ShooterArt &art, PALETTE pal);
 
-// "data/demo.dat": objects 0 to 18.
+// "data/demo.dat": the objects of the game's DemoLayout (shooter/demodat.h).
 void build_demo(DatWriter &dat, const ShooterArt &art, const PALETTE pal, const std::vector<Glyph> &font);
 // A bank datafile: its ANIM text, then its frames.
 void build_bank(DatWriter &dat, const std::string &anim_text, const std::vector<BITMAP *> &frames);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "demodat.h"
+
 namespace {
 
 constexpr int SHEET_W = 1400;
@@ -163,7 +165,7 @@ void preview_shooter(Cursor &c, DATAFILE *demo, DATAFILE *weapons, DATAFILE *hea
     const Rock rocks[] = {{0, 0, 120, 150, 20}, {1, 1, 480, 120, 90}, {2, 0, 470, 330, 160}, {0, 2, 300, 390, 40},
                           {1, 2, 330, 80, 200},  {2, 1, 90, 360, 60},  {0, 1, 560, 430, 10}};
     for (const Rock &r : rocks) {
-        BITMAP *m = obj(demo, r.type);
+        BITMAP *m = obj(demo, DEMO_ASTEROID_A + r.type);
         const int w = r.size == 0 ? 2 * m->w : r.size == 1 ? m->w : m->w / 2;
         const int h = r.size == 0 ? 2 * m->h : r.size == 1 ? m->h : m->h / 2;
         BITMAP *t = create_bitmap(w, h);
@@ -172,7 +174,7 @@ void preview_shooter(Cursor &c, DATAFILE *demo, DATAFILE *weapons, DATAFILE *hea
         destroy_bitmap(t);
     }
     set_add_blender(128, 128, 128, 255);
-    BITMAP *smoke = obj(demo, 17), *dust = obj(demo, 6);
+    BITMAP *smoke = obj(demo, DEMO_SMOKE), *dust = obj(demo, DEMO_DUST);
     for (int i = 0; i < 7; i++) {
         set_add_blender(0, 0, 0, 220 - i * 28);
         draw_trans_sprite(v, smoke, 270 - smoke->w / 2 - i * 2, 262 + i * 9 - smoke->h / 2);
@@ -181,8 +183,8 @@ void preview_shooter(Cursor &c, DATAFILE *demo, DATAFILE *weapons, DATAFILE *hea
         set_add_blender(0, 0, 0, 255 - i * 10);
         draw_trans_sprite(v, dust, 170 + rnd(60) - 30, 175 + rnd(60) - 30);
     }
-    rotate_sprite(v, obj(demo, 15), 270 - 16, 240 - 16, ftofix(-10.0));
-    rotate_sprite(v, obj(demo, 14), 420 - 16, 250 - 16, ftofix(230.0));
+    rotate_sprite(v, obj(demo, DEMO_SHIP_PLAYER1), 270 - 16, 240 - 16, ftofix(-10.0));
+    rotate_sprite(v, obj(demo, DEMO_SHIP_PLAYER2), 420 - 16, 250 - 16, ftofix(230.0));
     for (int i = 0; i < 4; i++)  // normal gun and rapid fire, drawn plainly
         rotate_sprite(v, obj(weapons, i % 2), 262 - i * 10, 200 - i * 26, ftofix(-10.0));
     for (int level = 0; level < 3; level++) {
@@ -194,7 +196,7 @@ void preview_shooter(Cursor &c, DATAFILE *demo, DATAFILE *weapons, DATAFILE *hea
     draw_sprite(v, obj(health, 1), 600, 240);
     draw_sprite(v, obj(laser, 3), 40, 60);
     solid_mode();
-    FONT *f = static_cast<FONT *>(demo[5].dat);
+    FONT *f = static_cast<FONT *>(demo[DEMO_DIGITFONT].dat);
     const int th = text_height(f);
     for (int p = 0; p < 2; p++) {
         const int X = p * 320, Y = 1;
@@ -232,7 +234,7 @@ void preview_menu(Cursor &c, DATAFILE *demo)
     BITMAP *logo = create_bitmap(32, 8);
     clear_to_color(logo, 0);
     textout_ex(logo, font, "Ruvo", 0, 0, makecol(255, 255, 255), -1);
-    BITMAP *dot = obj(demo, 4);
+    BITMAP *dot = obj(demo, DEMO_BULLET);
     set_add_blender(128, 128, 128, 255);
     for (int py = 0; py < 8; py++)
         for (int px = 0; px < 32; px++)
@@ -242,7 +244,7 @@ void preview_menu(Cursor &c, DATAFILE *demo)
                 draw_trans_sprite(v, dot, left + int(std::sin(1.3 + py * 3.14159 / 12) * 10), top);
             }
     destroy_bitmap(logo);
-    FONT *f = static_cast<FONT *>(demo[5].dat);
+    FONT *f = static_cast<FONT *>(demo[DEMO_DIGITFONT].dat);
     const int th = text_height(f), x = 150, y = 200, w = 340, h = 260;
     const int fg = makecol(255, 255, 255), half = makecol(127, 127, 127);
     static const char *const items[] = {"Main Menu", "Single Player", "Two Players", "Configure",
@@ -315,12 +317,13 @@ void preview_lander_story(Cursor &c, DATAFILE *lander)
 // palette's colour table (magenta forced to index 0, the mask), drawn masked.
 void preview_8bit(Cursor &c, DATAFILE *demo, DATAFILE *const banks[3], DATAFILE *weapons)
 {
-    const RGB *pal = static_cast<const RGB *>(demo[8].dat);
+    const RGB *pal = static_cast<const RGB *>(demo[DEMO_GAMEPAL].dat);
     static RGB_MAP table;
     create_rgb_table(&table, pal, nullptr);
     table.data[31][0][31] = 0;
     std::vector<BITMAP *> list;
-    for (int i : {0, 1, 2, 4, 6, 17, 15, 14})
+    for (int i : {DEMO_ASTEROID_A, DEMO_ASTEROID_B, DEMO_ASTEROID_C, DEMO_BULLET, DEMO_DUST, DEMO_SMOKE,
+                  DEMO_SHIP_PLAYER1, DEMO_SHIP_PLAYER2})
         list.push_back(obj(demo, i));
     for (int k = 0; k < 3; k++)
         list.push_back(obj(banks[k], 1));

@@ -1,6 +1,7 @@
-// The asteroid game's datafiles: "data/demo.dat" by its fixed object indices,
+// The asteroid game's datafiles: "data/demo.dat" by the game's own layout table,
 // the three power-up banks, and the weapons' datafile of bullets and shot sounds.
 #include "art.h"
+#include "demodat.h"
 #include "sound.h"
 
 namespace {
@@ -20,23 +21,31 @@ void add_sample(DatWriter &dat, const std::string &name, SAMPLE *s)
 
 void build_demo(DatWriter &dat, const ShooterArt &art, const PALETTE pal, const std::vector<Glyph> &font)
 {
-    dat.add_bitmap("ASTEROID_A", art.asteroid[0]);              // 0
-    dat.add_bitmap("ASTEROID_B", art.asteroid[1]);              // 1
-    dat.add_bitmap("ASTEROID_C", art.asteroid[2]);              // 2
-    add_sample(dat, "BOOM", make_boom());                       // 3
-    dat.add_bitmap("BULLET", art.bullet);                       // 4
-    dat.add_font("DIGITFONT", ' ', font);                       // 5
-    dat.add_bitmap("DUST", art.dust);                           // 6
-    add_sample(dat, "ENGINE", make_engine());                   // 7
-    dat.add_palette("GAMEPAL", pal);                            // 8
-    for (int i = 9; i <= 12; i++)                               // 9 to 12: not read
-        add_text(dat, "RESERVED" + std::to_string(i), "DATA", "reserved");
-    add_sample(dat, "POWERUP", make_powerup());                 // 13
-    dat.add_bitmap("SHIP_PLAYER2", art.ship[1]);                // 14
-    dat.add_bitmap("SHIP_PLAYER1", art.ship[0]);                // 15
-    add_text(dat, "RESERVED16", "DATA", "reserved");            // 16: not read
-    dat.add_bitmap("SMOKE", art.smoke);                         // 17
-    add_sample(dat, "TICK", make_tick());                       // 18
+    // One object per row of the game's table, in its order and under its
+    // names; a new row without a case here does not compile.
+    for (const DEMO_ENTRY &o : DemoLayout) {
+        switch (o.index) {
+        case DEMO_ASTEROID_A: dat.add_bitmap(o.name, art.asteroid[0]); break;
+        case DEMO_ASTEROID_B: dat.add_bitmap(o.name, art.asteroid[1]); break;
+        case DEMO_ASTEROID_C: dat.add_bitmap(o.name, art.asteroid[2]); break;
+        case DEMO_BOOM: add_sample(dat, o.name, make_boom()); break;
+        case DEMO_BULLET: dat.add_bitmap(o.name, art.bullet); break;
+        case DEMO_DIGITFONT: dat.add_font(o.name, ' ', font); break;
+        case DEMO_DUST: dat.add_bitmap(o.name, art.dust); break;
+        case DEMO_ENGINE: add_sample(dat, o.name, make_engine()); break;
+        case DEMO_GAMEPAL: dat.add_palette(o.name, pal); break;
+        case DEMO_POWERUP: add_sample(dat, o.name, make_powerup()); break;
+        case DEMO_SHIP_PLAYER2: dat.add_bitmap(o.name, art.ship[1]); break;
+        case DEMO_SHIP_PLAYER1: dat.add_bitmap(o.name, art.ship[0]); break;
+        case DEMO_SMOKE: dat.add_bitmap(o.name, art.smoke); break;
+        case DEMO_TICK: add_sample(dat, o.name, make_tick()); break;
+        case DEMO_RESERVED9:
+        case DEMO_RESERVED10:
+        case DEMO_RESERVED11:
+        case DEMO_RESERVED12:
+        case DEMO_RESERVED16: add_text(dat, o.name, "DATA", "reserved"); break;
+        }
+    }
 }
 
 void build_bank(DatWriter &dat, const std::string &anim_text, const std::vector<BITMAP *> &frames)
