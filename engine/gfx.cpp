@@ -5,10 +5,20 @@ BITMAP *BackBuffer = nullptr;
 
 static GFX_BITMAP_MAKER make_temp_bitmap = create_bitmap_ex;
 
+bool GFX_ModeFits(int w, int h, int depth)
+{
+    bool known_depth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return known_depth && w >= 1 && w <= GFX_MAX_SIDE && h >= 1 && h <= GFX_MAX_SIDE;
+}
+
 int GFX_Init(int w, int h, int depth)
 {
-    set_color_depth(depth);
-    if (set_gfx_mode(GFX_AUTODETECT, w, h, 0, 0) != 0) {
+    bool set = false;
+    if (GFX_ModeFits(w, h, depth)) {
+        set_color_depth(depth);
+        set = set_gfx_mode(GFX_AUTODETECT, w, h, 0, 0) == 0;
+    }
+    if (!set) {
         allegro_message("Can't set graphics mode!\n");
         return -1;
     }

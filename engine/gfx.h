@@ -11,8 +11,19 @@
 // after DRS_init; NULL before that and after GFX_Shutdown. Not owned here.
 extern BITMAP *BackBuffer;
 
-// Sets the colour depth and the display mode; on failure shows
-// "Can't set graphics mode!" in the library's message box and returns -1.
+// The display modes GFX_Init hands to the library: each side from 1 to
+// GFX_MAX_SIDE pixels and a depth of 8, 15, 16, 24 or 32 bits. X11 refuses a
+// window side of 0 and keeps sides in 16 bits (a side of 65536 reads as 0),
+// draws nothing past coordinate 32767, and the library counts an image's bytes
+// in an int, so a 32768x32768 mode overflows it and corrupts the heap. Within
+// 16384 a side even the largest mode's image (1 GiB at 32 bits) fits an int,
+// and 16384 is the largest screen side common X drivers offer.
+constexpr int GFX_MAX_SIDE = 16384;
+bool GFX_ModeFits(int w, int h, int depth);
+
+// Sets the colour depth and the display mode. A mode outside GFX_ModeFits is
+// never handed to the library. On failure shows "Can't set graphics mode!" in
+// the library's message box and returns -1.
 int GFX_Init(int w, int h, int depth);
 // Back to text mode; BackBuffer = NULL. Returns 0.
 int GFX_Shutdown();

@@ -13,6 +13,7 @@
 #include "player.h"
 #include "star.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -31,7 +32,10 @@ SETTINGS ReadSettings()
     s.height = get_config_int("[screen]", "height", 480);
     s.color = get_config_int("[screen]", "color", desktop_color_depth());
     ShowFPS = get_config_int("[screen]", "show_fps", 0);
-    s.master_volume = get_config_int("[sound]", "master_volume", 255);
+    // The library reads a negative volume as "leave it unchanged" (full
+    // volume here) and cuts one above 255 to 255; a player who writes -5
+    // wants silence, so the value is held to 0..255 here.
+    s.master_volume = std::clamp(get_config_int("[sound]", "master_volume", 255), 0, 255);
     return s;
 }
 

@@ -21,7 +21,9 @@ struct SETTINGS {
 
 // Reads "[screen]" width, height, color, show_fps (into ShowFPS) and "[sound]"
 // master_volume, in that order, from the selected config file; a missing key
-// takes its default (640, 480, the desktop's depth, 0, 255).
+// takes its default (640, 480, the desktop's depth, 0, 255). The screen values
+// come back as read (GFX_Init refuses a mode out of range); master_volume is
+// clamped to 0..255.
 SETTINGS ReadSettings();
 
 // The directory part of the program's path: the text before its last '/', or

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 const int kSize = 16;           // the sprite is square
@@ -125,6 +127,38 @@ TEST_F(GfxTest, BitmapMakersGiveMemoryBitmapsOfTheAskedSize)
         EXPECT_EQ(b->h, 12);
         EXPECT_EQ(bitmap_color_depth(b), 32);
         destroy_bitmap(b);
+    }
+}
+
+TEST_F(GfxTest, ModesOutOfRangeNeverReachTheLibrary)
+{
+    struct Case {
+        int w, h, depth;
+        bool fits;
+    };
+    const Case cases[] = {
+        {640, 480, 32, true},           {1, 1, 8, true},
+        {GFX_MAX_SIDE, GFX_MAX_SIDE, 32, true},
+        {0, 480, 32, false},            {640, 0, 32, false},
+        {-1, 480, 32, false},           {640, -1, 32, false},
+        {GFX_MAX_SIDE + 1, 480, 32, false}, {640, GFX_MAX_SIDE + 1, 32, false},
+        {65536, 480, 32, false},        {640, 70000, 32, false},
+        {INT_MAX, INT_MAX, 32, false},  {INT_MIN, 480, 32, false},
+        {640, 480, 15, true},           {640, 480, 16, true},
+        {640, 480, 24, true},           {640, 480, 0, false},
+        {640, 480, 7, false},           {640, 480, 9, false},
+        {640, 480, 13, false},          {640, 480, 31, false},
+        {640, 480, 33, false},          {640, 480, -32, false},
+        {640, 480, -8, false},          {640, 480, 64, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "x" << c.depth);
+        EXPECT_EQ(GFX_ModeFits(c.w, c.h, c.depth), c.fits);
+        // The headless system offers no mode at all, so every call fails;
+        // only a mode in range may reach the library and set its depth.
+        set_color_depth(16);
+        EXPECT_EQ(GFX_Init(c.w, c.h, c.depth), -1);
+        EXPECT_EQ(get_color_depth(), c.fits ? c.depth : 16);
     }
 }
 

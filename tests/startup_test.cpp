@@ -94,6 +94,18 @@ TEST_F(InTempDir, SettingsComeFromRuvoCfgWithDefaults)
         // plain 8-bit text: nothing hangs and no line is lost.
         {"malformed bytes", "[screen]\n; \xfd\x80\x80\x80\x80\x80\nname = \xff\ncolor = 13\nwidth = 320\n",
          {320, 480, 13, 255}, 0},
+        // Screen values come back as read (the display set-up judges them);
+        // the volume is held to 0..255, since the library takes a negative
+        // one as "leave it unchanged".
+        {"out-of-range screen values", "[screen]\nwidth = -1\nheight = 0x11170\ncolor = 0\n", {-1, 70000, 0, 255}, 0},
+        {"volume in hex", "[sound]\nmaster_volume = 0x80\n", {640, 480, desktop, 128}, 0},
+        {"volume 0", "[sound]\nmaster_volume = 0\n", {640, 480, desktop, 0}, 0},
+        {"volume -1", "[sound]\nmaster_volume = -1\n", {640, 480, desktop, 0}, 0},
+        {"volume far below", "[sound]\nmaster_volume = -2147483648\n", {640, 480, desktop, 0}, 0},
+        {"volume 255", "[sound]\nmaster_volume = 255\n", {640, 480, desktop, 255}, 0},
+        {"volume 256", "[sound]\nmaster_volume = 256\n", {640, 480, desktop, 255}, 0},
+        {"volume far above", "[sound]\nmaster_volume = 2147483647\n", {640, 480, desktop, 255}, 0},
+        {"volume not a number", "[sound]\nmaster_volume = nan\n", {640, 480, desktop, 0}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

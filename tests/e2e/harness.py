@@ -231,14 +231,64 @@ class _TitleWatcher(threading.Thread):
             return list(self.titles)
 
 
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+def _grab_rgb(display, x, y, w, h):
+    """The (r, g, b) bytes of an area of a 24-bit display's root window, row by row."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+    xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                               ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = xlib.XOpenDisplay(display.encode())
+    if not dpy:
+        raise AssertionError("cannot open display %s for a screenshot" % display)
+    try:
+        ZPIXMAP, ALL_PLANES = 2, 0xffffffff
+        image = xlib.XGetImage(dpy, xlib.XDefaultRootWindow(dpy), x, y, w, h, ALL_PLANES, ZPIXMAP)
+        if not image:
+            raise AssertionError("XGetImage failed")
+        img = image.contents
+        if img.bits_per_pixel != 32 or img.byte_order != 0:
+            raise AssertionError("unexpected image layout: %d bits" % img.bits_per_pixel)
+        raw = ctypes.string_at(img.data, img.bytes_per_line * h)
+        out = bytearray()
+        for row in range(h):
+            line = raw[row * img.bytes_per_line:row * img.bytes_per_line + 4 * w]
+            rgb = bytearray(3 * w)
+            rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
+            out += rgb
+        xlib.XFree(img.data)
+        xlib.XFree(image)
+        return bytes(out)
+    finally:
+        xlib.XCloseDisplay(dpy)
+
+
 class Session:
     """A private Xvfb display, a private program directory and the programs started there."""
 
-    def __init__(self, test, screen=SCREEN):
+    def __init__(self, test, screen=SCREEN, shot_area=None):
+        """shot_area (x, y, w, h): screenshots hold only that part of the
+        screen, its corner at (0, 0) of the picture; for X screens wider or
+        taller than ImageMagick reads (16000 pixels)."""
         global _sessions
         _sessions += 1
         self.name = "%s-%d" % (test.id().split(".")[-1] if test is not None else "session", _sessions)
         self.screen = screen
+        self.shot_area = shot_area
         self.programs = []
         self.xvfb = None
         self.display = None
@@ -369,6 +419,14 @@ class Session:
         """Saves the whole screen as ARTIFACTS/<test>-<label>.png and returns its path."""
         os.makedirs(ARTIFACTS, exist_ok=True)
         path = os.path.join(ARTIFACTS, "%s-%s.png" % (self.name, label))
+        if self.shot_area is not None:
+            w, h = self.shot_area[2:]
+            result = subprocess.run(["convert", "-size", "%dx%d" % (w, h), "-depth", "8", "rgb:-", path],
+                                    input=_grab_rgb(self.display, *self.shot_area), capture_output=True,
+                                    timeout=60)
+            if result.returncode != 0:
+                raise AssertionError("screenshot failed: %r" % result.stderr)
+            return path
         result = self._run(["import", "-window", "root", path])
         if result.returncode != 0:
             raise AssertionError("screenshot failed: " + result.stderr)

@@ -6,7 +6,6 @@ layout point (x, y) is at origin + (x, y) on the screenshot."""
 
 from harness import SCREEN
 
-SCREEN_W, SCREEN_H = (int(v) for v in SCREEN.split("x")[:2])
 BOX_GREY = (127, 127, 127)  # the frame of every menu box: half of white
 RED, YELLOW = (255, 0, 0), (255, 255, 0)
 
@@ -22,14 +21,16 @@ CONTROLS_MENU = (60, 135, 520, 325)
 CAPTURE_PROMPT = (20, 240, 600, 60)
 
 
-def origin(mode_w=640, mode_h=480):
-    return (SCREEN_W - mode_w) // 2, (SCREEN_H - mode_h) // 2
+def origin(mode_w=640, mode_h=480, screen=SCREEN):
+    """Where the mode's top-left corner is on an X screen of the given size."""
+    screen_w, screen_h = (int(v) for v in screen.split("x")[:2])
+    return (screen_w - mode_w) // 2, (screen_h - mode_h) // 2
 
 
 def shows_box(s, png, box, mode=(640, 480)):
     """True when the frame of the box is drawn at its layout place: its corners
     are grey and the points just outside them are not (boxes share edges)."""
-    ox, oy = origin(*mode)
+    ox, oy = origin(*mode, s.screen)
     x, y, w, h = box
     corners = [(x, y), (x + w - 1, y), (x, y + h - 1), (x + w - 1, y + h - 1)]
     outside = [(x, y - 1), (x - 1, y), (x + w - 1, y - 1), (x, y + h)]
@@ -40,7 +41,7 @@ def shows_box(s, png, box, mode=(640, 480)):
 def highlight_rows(s, png, box, mode=(640, 480)):
     """The layout rows where the red outline of the selected item crosses
     the column 8 pixels inside the box's left edge: its top and bottom."""
-    ox, oy = origin(*mode)
+    ox, oy = origin(*mode, s.screen)
     x, y, w, h = box
     column = s.pixels(png, ox + x + 8, oy + y, 1, h)
     return [y + i for i, p in enumerate(column) if near(p, RED, 40)]
