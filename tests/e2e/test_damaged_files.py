@@ -19,17 +19,22 @@ build: RUVO_BIN_DIR=build-asan/bin). The outcomes:
   REBUILT       as RUNS, and the colour-table cache is written again, whole
   DEMO_FATAL    the message box "Can't load Datafile!\ndata/demo.dat\n",
                 then status 254 (LoadData's -2)
+  SCREEN_FATAL  the message box "Can't set graphics mode!\n", then status
+                255 (-1), and the file is left as it was
   LANDER_FATAL  lander prints "Error loading lander.dat!!!" and ends with 1
 
 The damages: the file missing; empty; cut to its first 4 bytes, to a third,
 and by its last byte; 4 KiB of random bytes; a valid file of another kind
-(OTHER_KIND); a directory in its place; and no read permission, with the
-program run as the user nobody (setpriv). Datafiles also get hostile values,
-each in a file whose layout and sizes stay right (HOSTILE_OBJECT): a palette
-component over 63, a font of a mono and a colour range, a sample at 0 Hz, a
-picture of 513 x 1 pixels. Weapon files and the banks' ANIM texts get numbers
-far out of range, every other line as shipped (HOSTILE_NUMBERS): huge ones,
-infinite ones and the lowest ones.
+(OTHER_KIND); a directory in its place; no read permission, with the
+program run as the user nobody (setpriv); and hostile values: the file whole
+and well-formed, but values in it out of every sensible range. Datafiles get
+theirs in an object whose layout and sizes stay right (HOSTILE_OBJECT): a
+palette component over 63, a font of a mono and a colour range, a sample at
+0 Hz, a picture of 513 x 1 pixels. Weapon files and the banks' ANIM texts get
+numbers far out of range, every other line as shipped (HOSTILE_NUMBERS): huge
+ones, infinite ones and the lowest ones. Other files list theirs in HOSTILE,
+one row per value, each with the function that makes the file's content from
+its original bytes; those join MATRIX as the damage "hostile: <what>".
 """
 
 import concurrent.futures
@@ -37,6 +42,7 @@ import ctypes
 import ctypes.util
 import os
 import random
+import re
 import shutil
 import stat
 import struct
@@ -54,8 +60,8 @@ from menu_screen import MAIN_MENU, shows_box, wait_box
 ctypes.CDLL(ctypes.util.find_library("X11")).XInitThreads()
 _x_error_handlers = []
 
-RUNS, PLAYS, KEPT, REBUILT, DEMO_FATAL, LANDER_FATAL = (
-    "runs", "plays", "kept", "rebuilt", "demo fatal", "lander fatal")
+RUNS, PLAYS, KEPT, REBUILT, DEMO_FATAL, SCREEN_FATAL, LANDER_FATAL = (
+    "runs", "plays", "kept", "rebuilt", "demo fatal", "screen fatal", "lander fatal")
 
 MATRIX = [
     # file                  damage             outcome
@@ -209,6 +215,63 @@ MATRIX = [
     ("data/laser.dat",      "lowest numbers",  PLAYS),
 ]
 
+
+def config_value(section, key, value):
+    """A hostile-value maker: the config file with `key` of `section` (with its
+    brackets) set to the text `value`, the key added when the section lacks it."""
+    def make(data):
+        lines = data.decode("latin-1").split("\n")
+        entry = "%s = %s" % (key, value)
+        start = next((i for i, line in enumerate(lines) if line.strip() == section), None)
+        if start is None:
+            return ("\n".join(lines) + "\n%s\n%s\n" % (section, entry)).encode("latin-1")
+        end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("[")), len(lines))
+        at = next((i for i in range(start + 1, end) if lines[i].split("=")[0].strip() == key), None)
+        if at is None:
+            lines.insert(start + 1, entry)
+        else:
+            lines[at] = entry
+        return "\n".join(lines).encode("latin-1")
+    return make
+
+
+# Hostile values: the file stays well-formed, one value in it is out of range.
+# Numbers in ruvo.cfg are read like strtol(text, NULL, 0) cut to an int: "nan"
+# and "inf" read as 0, a number past the long range as LONG_MAX (-1 as an int).
+HOSTILE = [
+    # file         what                           content                                           outcome
+    ("ruvo.cfg",   "width 0",                     config_value("[screen]", "width", "0"),           SCREEN_FATAL),
+    ("ruvo.cfg",   "width -1",                    config_value("[screen]", "width", "-1"),          SCREEN_FATAL),
+    ("ruvo.cfg",   "width largest int",           config_value("[screen]", "width", "2147483647"),  SCREEN_FATAL),
+    ("ruvo.cfg",   "width past long",             config_value("[screen]", "width", "9" * 40),      SCREEN_FATAL),
+    ("ruvo.cfg",   "width 600 digits",            config_value("[screen]", "width", "6" * 600),     SCREEN_FATAL),
+    ("ruvo.cfg",   "width 16 bits wrapped",       config_value("[screen]", "width", "0x10000"),     SCREEN_FATAL),
+    ("ruvo.cfg",   "width nan",                   config_value("[screen]", "width", "nan"),         SCREEN_FATAL),
+    ("ruvo.cfg",   "width decimal",               config_value("[screen]", "width", "640.9"),       KEPT),
+    ("ruvo.cfg",   "width empty",                 config_value("[screen]", "width", ""),            KEPT),
+    ("ruvo.cfg",   "height 0",                    config_value("[screen]", "height", "0"),          SCREEN_FATAL),
+    ("ruvo.cfg",   "height -1",                   config_value("[screen]", "height", "-1"),         SCREEN_FATAL),
+    ("ruvo.cfg",   "height 70000",                config_value("[screen]", "height", "70000"),      SCREEN_FATAL),
+    ("ruvo.cfg",   "height most negative",        config_value("[screen]", "height", "-2147483648"), SCREEN_FATAL),
+    ("ruvo.cfg",   "height inf",                  config_value("[screen]", "height", "inf"),        SCREEN_FATAL),
+    ("ruvo.cfg",   "height hex",                  config_value("[screen]", "height", "0x1E0"),      KEPT),
+    ("ruvo.cfg",   "color 0",                     config_value("[screen]", "color", "0"),           SCREEN_FATAL),
+    ("ruvo.cfg",   "color -32",                   config_value("[screen]", "color", "-32"),         SCREEN_FATAL),
+    ("ruvo.cfg",   "color largest int",           config_value("[screen]", "color", "2147483647"),  SCREEN_FATAL),
+    ("ruvo.cfg",   "color nan",                   config_value("[screen]", "color", "nan"),         SCREEN_FATAL),
+    ("ruvo.cfg",   "show_fps most negative",      config_value("[screen]", "show_fps", "-2147483648"), KEPT),
+    ("ruvo.cfg",   "show_fps past long",          config_value("[screen]", "show_fps", "9" * 40),   KEPT),
+    ("ruvo.cfg",   "master_volume -1",            config_value("[sound]", "master_volume", "-1"),   KEPT),
+    ("ruvo.cfg",   "master_volume 256",           config_value("[sound]", "master_volume", "256"),  KEPT),
+    ("ruvo.cfg",   "master_volume largest int",   config_value("[sound]", "master_volume", "2147483647"), KEPT),
+    ("ruvo.cfg",   "master_volume most negative", config_value("[sound]", "master_volume", "-2147483648"), KEPT),
+    ("ruvo.cfg",   "master_volume past long",     config_value("[sound]", "master_volume", "-" + "9" * 40), KEPT),
+    ("ruvo.cfg",   "master_volume nan",           config_value("[sound]", "master_volume", "nan"),  KEPT),
+]
+HOSTILE_PREFIX = "hostile: "
+HOSTILE_CONTENT = {(name, HOSTILE_PREFIX + what): make for name, what, make, _ in HOSTILE}
+MATRIX += [(name, HOSTILE_PREFIX + what, outcome) for name, what, _, outcome in HOSTILE]
+
 # A valid file of another kind for each file (paths in the program directory).
 OTHER_KIND = {
     "ruvo.cfg": "data/normalgun.wpn",        # a weapon file: text, but no settings
@@ -237,6 +300,7 @@ SCORES = "[scores]\n" + "".join("Name%d = Player %d\nScore%d = %d\n" % (i, i + 1
 BEST_SCORES = "[scores]\n" + "".join("Name%d = Best\nScore%d = 999999\n" % (i, i) for i in range(10))
 
 DEMO_MESSAGE = "Can't load Datafile!\ndata/demo.dat\n"
+SCREEN_MESSAGE = "Can't set graphics mode!\n"
 LANDER_MESSAGE = "Error loading lander.dat!!!"
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:")
 PACKED_MAGIC = b"slh!"
@@ -410,6 +474,8 @@ def damage(root, name, how, rng):
         kind, change = HOSTILE_OBJECT[how]
         obj = [o for o in datafile_objects(data) if o[0] == kind][-1]
         write(path, with_body(data, obj, change(data[obj[2]:obj[2] + obj[3]])))
+    elif (name, how) in HOSTILE_CONTENT:
+        write(path, HOSTILE_CONTENT[(name, how)](data))
     else:
         raise ValueError(how)
 
@@ -418,7 +484,7 @@ class _Cell:
     """Stands in for a test case in the harness (it names artifacts after it)."""
 
     def __init__(self, name, how):
-        self.label = "damaged-%s-%s" % (name.replace("/", "_"), how.replace(" ", "_"))
+        self.label = "damaged-%s-%s" % (name.replace("/", "_"), re.sub(r"[^\w.-]+", "_", how))
 
     def id(self):
         return self.label
@@ -483,9 +549,10 @@ def run_cell(name, how, outcome, index):
 
         status = None
         try:
-            if outcome == DEMO_FATAL:
+            if outcome in (DEMO_FATAL, SCREEN_FATAL):
                 box = p.wait_message_box(TIMEOUT)
-                if box.text != DEMO_MESSAGE:
+                message = DEMO_MESSAGE if outcome == DEMO_FATAL else SCREEN_MESSAGE
+                if box.text != message:
                     problems.append("message %r" % box.text)
                 box.close()
             elif outcome != LANDER_FATAL:
@@ -510,7 +577,7 @@ def run_cell(name, how, outcome, index):
                 problems.append("sanitizer report: " + err[err.index(mark) - 200:][:1500])
                 break
         if status is not None:
-            want = {DEMO_FATAL: 254, LANDER_FATAL: 1}.get(outcome, 0)
+            want = {DEMO_FATAL: 254, SCREEN_FATAL: 255, LANDER_FATAL: 1}.get(outcome, 0)
             if status != want:
                 problems.append("exit status %s, wanted %s; stderr: %s" % (status, want, err[-500:]))
         if outcome == LANDER_FATAL and LANDER_MESSAGE not in out:
@@ -518,7 +585,7 @@ def run_cell(name, how, outcome, index):
         if outcome in (RUNS, PLAYS, KEPT, REBUILT) and p.message_box() is not None:
             problems.append("an unexpected message box")
         after = state(target)
-        if outcome == KEPT and after != before:
+        if outcome in (KEPT, SCREEN_FATAL) and after != before:
             problems.append("the file was changed")
         if outcome == REBUILT and not (isinstance(after, bytes) and after[:4] == PACKED_MAGIC
                                        and after != before):
