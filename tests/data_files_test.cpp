@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "datcheck.h"
+#include "temp_dir.h"
 #include "weapon.h"
 
 #include <algorithm>
@@ -664,13 +665,6 @@ bool write_wav(const std::string &path, const SAMPLE *s)
     return bool(f);
 }
 
-std::string temp_dir()
-{
-    char templ[] = "/tmp/ruvo_data_XXXXXX";
-    const char *d = mkdtemp(templ);
-    return d ? d : "";
-}
-
 }  // namespace
 
 // Each sample, exported as a WAV file, is mono, 8 or 16 bits at 11025 to
@@ -678,8 +672,8 @@ std::string temp_dir()
 // (twice in a row), jumps no more at the seam than anywhere inside.
 TEST(DataFiles, SamplesAreCleanAndTheEngineLoops)
 {
-    const std::string dir = temp_dir();
-    ASSERT_FALSE(dir.empty());
+    const ScopedTempDir temp(ScopedTempDir::STAY_OUTSIDE);
+    const std::string &dir = temp.path();
     struct Ref {
         const char *file;
         int index;
@@ -715,11 +709,8 @@ TEST(DataFiles, SamplesAreCleanAndTheEngineLoops)
             const uint16_t *d = static_cast<const uint16_t *>(s->data);
             const double seam = std::abs(int(d[0]) - int(d[s->len - 1])) / 32768.0;
             EXPECT_LT(seam, st.max_delta * 0.5);
-            std::remove(twice.c_str());
         }
-        std::remove(wav.c_str());
     }
-    rmdir(dir.c_str());
 }
 
 // Two runs of the generator write the same bytes, and the same as the build.
@@ -728,10 +719,9 @@ TEST(DataFiles, GeneratorWritesTheSameBytesEveryRun)
     const char *const files[] = {"lander.dat",         "data/demo.dat",      "data/health.dat",   "data/rapid.dat",
                                  "data/laser.dat",     "data/weapons.dat",   "data/normalgun.wpn", "data/rapidfire.wpn",
                                  "data/laser.wpn",     "data/laser2.wpn",    "data/laser3.wpn"};
-    std::string dirs[2];
-    for (std::string &d : dirs) {
-        d = temp_dir();
-        ASSERT_FALSE(d.empty());
+    const ScopedTempDir first(ScopedTempDir::STAY_OUTSIDE), second(ScopedTempDir::STAY_OUTSIDE);
+    const std::string dirs[2] = {first.path(), second.path()};
+    for (const std::string &d : dirs) {
         ASSERT_EQ(std::system(("mkdir -p '" + d + "/data' && '" DATAGEN_PATH "' '" + d + "'").c_str()), 0);
     }
     for (const char *f : files) {
@@ -740,6 +730,4 @@ TEST(DataFiles, GeneratorWritesTheSameBytesEveryRun)
         EXPECT_TRUE(a == b) << f << " differs between two runs";
         EXPECT_TRUE(a == read_file(Bin + "/" + f)) << f << " differs from the build's copy";
     }
-    for (const std::string &d : dirs)
-        std::system(("rm -rf '" + d + "'").c_str());
 }

@@ -1,4 +1,4 @@
-// Scratch directories, files, bitmaps and the test palette.
+// Files, bitmaps and the test palette.
 #include "data_fixture.h"
 
 #include <gtest/gtest.h>
@@ -9,24 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-ScratchDir::ScratchDir()
-{
-    char tmpl[] = "/tmp/ruvo-data-XXXXXX";
-    const char *made = mkdtemp(tmpl);
-    EXPECT_NE(made, nullptr);
-    dir_ = made ? made : "/tmp";
-    old_ = std::filesystem::current_path().string();
-    std::filesystem::create_directories(dir_ + "/data");
-    std::filesystem::current_path(dir_);
-}
-
-ScratchDir::~ScratchDir()
-{
-    std::filesystem::current_path(old_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-}
 
 void write_file(const std::string &name, const std::string &content)
 {

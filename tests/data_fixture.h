@@ -6,22 +6,15 @@
 
 #include <allegro.h>
 
+#include "temp_dir.h"
+
 #include <string>
 #include <vector>
 
-// Makes a fresh directory with a "data" folder and changes into it; changes
-// back and removes it all on destruction.
-class ScratchDir {
+// A temporary directory (temp_dir.h), entered, with a "data" folder.
+class ScratchDir : public ScopedTempDir {
 public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir &) = delete;
-    ScratchDir &operator=(const ScratchDir &) = delete;
-    const std::string &path() const { return dir_; }
-
-private:
-    std::string dir_;
-    std::string old_;
+    ScratchDir() { EXPECT_TRUE(std::filesystem::create_directory("data")); }
 };
 
 void write_file(const std::string &name, const std::string &content);

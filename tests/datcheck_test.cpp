@@ -4,6 +4,7 @@
 // there shows as a failed test instead of ending the test program.
 #include "datcheck.h"
 #include "dat_use.h"
+#include "temp_dir.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -224,22 +225,8 @@ Bytes wave(int bits, int channels, int freq, int frames)
 // A private directory for the test's files, removed when the test program ends.
 std::string scratch_dir()
 {
-    struct SCRATCH {
-        std::string dir;
-        SCRATCH()
-        {
-            char tmpl[] = "/tmp/datcheck_test_XXXXXX";
-            const char *made = mkdtemp(tmpl);
-            if (!made) {
-                perror("cannot make a scratch directory");
-                std::abort();
-            }
-            dir = made;
-        }
-        ~SCRATCH() { std::filesystem::remove_all(dir); }
-    };
-    static SCRATCH scratch;
-    return scratch.dir;
+    static const ScopedTempDir scratch(ScopedTempDir::STAY_OUTSIDE);
+    return scratch.path();
 }
 
 void write_file(const std::string &path, const Bytes &b)

@@ -7,7 +7,7 @@
 
 #include "data.h"
 #include "gfx.h"
-#include "safefile.h"
+#include "save_fault.h"
 #include "temp_dir.h"
 
 #include <allegro.h>
@@ -206,7 +206,7 @@ protected:
     {
         EXPECT_EQ(get_config_int("screen", "width", 0), 800) << "ruvo.cfg is no longer the selected file";
         set_config_data("", 0);
-        SAFEFILE_set_ops(nullptr);
+        disarm_save_faults();
         HISCORE_set_dialog_runner(nullptr);
         destroy_bitmap(BackBuffer);
         BackBuffer = nullptr;
@@ -371,66 +371,6 @@ TEST_F(HiscoreTest, HandEditedFilesStillGiveTenRowsAndShiftWhole)
     }
 }
 
-// One fault in the crash-safe writer's system calls: at a point of the save
-// the call fails or the process is killed. For "write" the first `at` bytes of
-// the new file still reach the disk.
-struct FAULT_PLAN {
-    const char *point;  // "write", "fsync", "rename" (before it) or "renamed" (after it); NULL: none
-    size_t at;
-    bool dies;
-};
-FAULT_PLAN plan = {nullptr, 0, false};
-size_t bytes_out = 0;
-
-bool at_point(const char *point)
-{
-    return plan.point && std::strcmp(plan.point, point) == 0;
-}
-
-// Fails with err, or kills the process when the plan says so.
-int strike(int err)
-{
-    if (plan.dies)
-        raise(SIGKILL);
-    errno = err;
-    return -1;
-}
-
-ssize_t plan_write(int fd, const void *buf, size_t count)
-{
-    size_t room = plan.at > bytes_out ? plan.at - bytes_out : 0;
-    size_t allowed = at_point("write") && count > room ? room : count;
-    ssize_t n = allowed > 0 ? ::write(fd, buf, allowed) : 0;
-    if (n > 0)
-        bytes_out += static_cast<size_t>(n);
-    if (allowed < count && (plan.dies || n <= 0))
-        return strike(ENOSPC);
-    return n;
-}
-
-int plan_fsync(int fd)
-{
-    return at_point("fsync") ? strike(EIO) : ::fsync(fd);
-}
-
-int plan_rename(const char *from, const char *to)
-{
-    if (at_point("rename"))
-        return strike(EXDEV);
-    int r = ::rename(from, to);
-    if (at_point("renamed"))
-        strike(0);
-    return r;
-}
-
-void arm(const FAULT_PLAN &p)
-{
-    plan = p;
-    bytes_out = 0;
-    static const SAFEFILE_OPS ops = {plan_write, plan_fsync, plan_rename};
-    SAFEFILE_set_ops(&ops);
-}
-
 class HiscoreSaveTest : public HiscoreTest {
 protected:
     // The file after entering 65 as "New" into the full table, made without faults.
@@ -441,11 +381,6 @@ protected:
         std::string text = ScopedTempDir::read(HISCORE_FILE);
         ScopedTempDir::write(HISCORE_FILE, old_text);
         return text;
-    }
-    void TearDown() override
-    {
-        plan = {nullptr, 0, false};
-        HiscoreTest::TearDown();
     }
     const std::string old_text = table_file(full_table());
 };
@@ -468,15 +403,19 @@ TEST_F(HiscoreSaveTest, TheSaveReplacesTheFileAndKeepsItsLayout)
 TEST_F(HiscoreSaveTest, AFailedSaveLeavesTheOldTableWhole)
 {
     const std::string fresh = new_file();
-    std::vector<FAULT_PLAN> faults = {{"fsync", 0, false}, {"rename", 0, false}};
+    struct Fault {
+        SaveFault fault;
+        size_t at;
+    };
+    std::vector<Fault> faults = {{SaveFault::FSYNC_FAILS, 0}, {SaveFault::RENAME_FAILS, 0}};
     for (size_t at = 0; at < fresh.size(); at += 13)
-        faults.push_back({"write", at, false});
-    for (const FAULT_PLAN &f : faults) {
-        SCOPED_TRACE(testing::Message() << f.point << " at " << f.at);
+        faults.push_back({SaveFault::WRITE_FAILS, at});
+    for (const Fault &f : faults) {
+        SCOPED_TRACE(testing::Message() << save_fault_name(f.fault) << " at " << f.at);
         ScopedTempDir::write(HISCORE_FILE, old_text);
-        arm(f);
+        arm_save_fault(f.fault, f.at);
         EXPECT_EQ(enter(65, 1, "New\n"), 4);
-        SAFEFILE_set_ops(nullptr);
+        disarm_save_faults();
         EXPECT_EQ(ScopedTempDir::read(HISCORE_FILE), old_text);
         EXPECT_EQ(data_files(), std::vector<std::string>{"ruvo.hsc"});
         // The library does not write the unsaved table later either.
@@ -490,30 +429,33 @@ TEST_F(HiscoreSaveTest, AFailedSaveLeavesTheOldTableWhole)
 TEST_F(HiscoreSaveTest, AKilledSaveLeavesTheOldOrTheNewTableWhole)
 {
     const std::string fresh = new_file();
-    std::vector<FAULT_PLAN> points;
+    struct Point {
+        SaveFault fault;
+        size_t at;
+    };
+    std::vector<Point> points;
     for (size_t at = 0; at < fresh.size(); at += 11)
-        points.push_back({"write", at, true});
-    points.push_back({"write", fresh.size() - 1, true});
-    points.push_back({"fsync", 0, true});
-    points.push_back({"rename", 0, true});
-    points.push_back({"renamed", 0, true});
-    for (const FAULT_PLAN &p : points) {
-        SCOPED_TRACE(testing::Message() << p.point << " at " << p.at);
+        points.push_back({SaveFault::WRITE_DIES, at});
+    points.push_back({SaveFault::WRITE_DIES, fresh.size() - 1});
+    points.push_back({SaveFault::FSYNC_DIES, 0});
+    points.push_back({SaveFault::DIES_BEFORE_RENAME, 0});
+    points.push_back({SaveFault::DIES_AFTER_RENAME, 0});
+    for (const Point &p : points) {
+        SCOPED_TRACE(testing::Message() << save_fault_name(p.fault) << " at " << p.at);
         for (const std::string &f : data_files())
             std::remove(("data/" + f).c_str());
         ScopedTempDir::write(HISCORE_FILE, old_text);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            arm(p);
+            arm_save_fault(p.fault, p.at);
             enter(65, 1, "New\n");
             _exit(0);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child reached its kill point";
-        bool renamed = std::strcmp(p.point, "renamed") == 0;
-        EXPECT_EQ(ScopedTempDir::read(HISCORE_FILE), renamed ? fresh : old_text);
+        EXPECT_EQ(ScopedTempDir::read(HISCORE_FILE), p.fault == SaveFault::DIES_AFTER_RENAME ? fresh : old_text);
     }
 }
 

@@ -1,6 +1,8 @@
 // The debug log: tabs, clamping and appending, in a private directory.
 #include "log.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,24 +18,8 @@ namespace {
 
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/ruvo_log_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        old_dir = cwd;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        LogIndent = 0;
-    }
-    void TearDown() override
-    {
-        std::remove((dir + "/log.txt").c_str());
-        EXPECT_EQ(chdir(old_dir.c_str()), 0);
-        rmdir(dir.c_str());
-        LogIndent = 0;
-    }
+    void SetUp() override { LogIndent = 0; }
+    void TearDown() override { LogIndent = 0; }
     static std::string contents()
     {
         std::ifstream in("log.txt", std::ios::binary);
@@ -41,7 +27,7 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
-    std::string dir, old_dir;
+    ScopedTempDir dir;
 };
 
 TEST_F(LogTest, IndentIsClampedAndWrittenAsTabs)

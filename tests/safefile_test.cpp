@@ -7,6 +7,7 @@
 #include "config_reading.h"
 #include "controls.h"
 #include "hiscore.h"
+#include "save_fault.h"
 #include "temp_dir.h"
 
 #include <allegro.h>
@@ -26,78 +27,6 @@
 
 namespace {
 
-// The seam's behaviour for one save: fail or die once `limit` bytes are written,
-// or at fsync, or before or after the rename.
-enum class Fault { NONE, WRITE_FAILS, WRITE_DIES, WRITE_ZERO, ONE_BYTE_WRITES, FSYNC_FAILS, FSYNC_DIES,
-                   RENAME_FAILS, DIES_BEFORE_RENAME, DIES_AFTER_RENAME };
-Fault fault = Fault::NONE;
-size_t limit = 0;
-size_t written = 0;
-bool in_target_file = false;  // the seam saw the temporary file being written
-
-ssize_t seam_write(int fd, const void *buf, size_t count)
-{
-    if (fault == Fault::NONE)
-        return ::write(fd, buf, count);
-    in_target_file = true;
-    if (fault == Fault::ONE_BYTE_WRITES)
-        return ::write(fd, buf, count > 0 ? 1 : 0);
-    if (fault == Fault::WRITE_ZERO)
-        return 0;
-    if (fault == Fault::WRITE_FAILS || fault == Fault::WRITE_DIES) {
-        if (written + count > limit) {
-            size_t part = limit - written;
-            if (part > 0)
-                written += static_cast<size_t>(::write(fd, buf, part));
-            if (fault == Fault::WRITE_DIES)
-                raise(SIGKILL);
-            if (part > 0)
-                return static_cast<ssize_t>(part);
-            errno = ENOSPC;
-            return -1;
-        }
-    }
-    ssize_t n = ::write(fd, buf, count);
-    if (n > 0)
-        written += static_cast<size_t>(n);
-    return n;
-}
-
-int seam_fsync(int fd)
-{
-    if (fault == Fault::FSYNC_DIES)
-        raise(SIGKILL);
-    if (fault == Fault::FSYNC_FAILS) {
-        errno = EIO;
-        return -1;
-    }
-    return ::fsync(fd);
-}
-
-int seam_rename(const char *from, const char *to)
-{
-    if (fault == Fault::RENAME_FAILS) {
-        errno = EXDEV;
-        return -1;
-    }
-    if (fault == Fault::DIES_BEFORE_RENAME)
-        raise(SIGKILL);
-    int r = ::rename(from, to);
-    if (fault == Fault::DIES_AFTER_RENAME)
-        raise(SIGKILL);
-    return r;
-}
-
-void arm(Fault f, size_t at = 0)
-{
-    fault = f;
-    limit = at;
-    written = 0;
-    in_target_file = false;
-    static const SAFEFILE_OPS seam = {seam_write, seam_fsync, seam_rename};
-    SAFEFILE_set_ops(&seam);
-}
-
 const char OLD_CFG[] =
     "[screen]\n"
     "width = 800\n"
@@ -110,8 +39,7 @@ class SafeFileTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        SAFEFILE_set_ops(nullptr);
-        fault = Fault::NONE;
+        disarm_save_faults();
         set_config_data("", 0);
     }
     // Saves player 1's default keys; what the file holds after a save that went through.
@@ -158,9 +86,9 @@ TEST_F(SafeFileTest, AWriteFailingAtAnyByteLeavesTheOldFileAndNoTemporary)
     ASSERT_NE(fresh, OLD_CFG);
     for (size_t at = 0; at < fresh.size(); at++) {
         SCOPED_TRACE(at);
-        arm(Fault::WRITE_FAILS, at);
+        arm_save_fault(SaveFault::WRITE_FAILS, at);
         EXPECT_EQ(save_defaults(), -1);
-        EXPECT_TRUE(in_target_file);
+        EXPECT_TRUE(save_fault::wrote);
         EXPECT_EQ(ScopedTempDir::read("ruvo.cfg"), OLD_CFG);
         EXPECT_EQ(dir.files(), std::vector<std::string>{"ruvo.cfg"});
         // The library holds the old file again, not the bindings that were not saved.
@@ -172,19 +100,19 @@ TEST_F(SafeFileTest, OtherFailuresAreReportedAndShortWritesAreCompleted)
 {
     const std::string fresh = new_cfg();
     struct Case {
-        Fault fault;
+        SaveFault fault;
         int result;
     };
     const Case cases[] = {
-        {Fault::WRITE_ZERO, -1},
-        {Fault::FSYNC_FAILS, -1},
-        {Fault::RENAME_FAILS, -1},
-        {Fault::ONE_BYTE_WRITES, 0},
+        {SaveFault::WRITE_ZERO, -1},
+        {SaveFault::FSYNC_FAILS, -1},
+        {SaveFault::RENAME_FAILS, -1},
+        {SaveFault::ONE_BYTE_WRITES, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.fault));
+        SCOPED_TRACE(save_fault_name(c.fault));
         ScopedTempDir::write("ruvo.cfg", OLD_CFG);
-        arm(c.fault);
+        arm_save_fault(c.fault);
         EXPECT_EQ(save_defaults(), c.result);
         EXPECT_EQ(ScopedTempDir::read("ruvo.cfg"), c.result == 0 ? fresh : std::string(OLD_CFG));
         EXPECT_EQ(dir.files(), std::vector<std::string>{"ruvo.cfg"});
@@ -195,27 +123,27 @@ TEST_F(SafeFileTest, AKilledSaveLeavesTheOldOrTheNewFileWhole)
 {
     const std::string fresh = new_cfg();
     struct Point {
-        Fault fault;
+        SaveFault fault;
         size_t at;
         bool new_file;
     };
     std::vector<Point> points;
     for (size_t at = 0; at < fresh.size(); at += 7)
-        points.push_back({Fault::WRITE_DIES, at, false});
-    points.push_back({Fault::WRITE_DIES, fresh.size() - 1, false});
-    points.push_back({Fault::FSYNC_DIES, 0, false});
-    points.push_back({Fault::DIES_BEFORE_RENAME, 0, false});
-    points.push_back({Fault::DIES_AFTER_RENAME, 0, true});
+        points.push_back({SaveFault::WRITE_DIES, at, false});
+    points.push_back({SaveFault::WRITE_DIES, fresh.size() - 1, false});
+    points.push_back({SaveFault::FSYNC_DIES, 0, false});
+    points.push_back({SaveFault::DIES_BEFORE_RENAME, 0, false});
+    points.push_back({SaveFault::DIES_AFTER_RENAME, 0, true});
 
     for (const Point &p : points) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(p.fault) << " at " << p.at);
+        SCOPED_TRACE(testing::Message() << save_fault_name(p.fault) << " at " << p.at);
         for (const std::string &name : dir.files())
             std::remove(name.c_str());
         ScopedTempDir::write("ruvo.cfg", OLD_CFG);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            arm(p.fault, p.at);
+            arm_save_fault(p.fault, p.at);
             save_defaults();
             _exit(0);
         }
@@ -469,12 +397,12 @@ TEST_F(SafeFileTest, ASuccessfulSaveRemovesOnlyItsOwnStaleTemporaries)
         return lstat(name, &st) == 0;
     };
 
-    arm(Fault::RENAME_FAILS);
+    arm_save_fault(SaveFault::RENAME_FAILS);
     EXPECT_EQ(SAFEFILE_write(HISCORE_FILE, "new", 3), -1);
     for (const Planted &p : planted)
         EXPECT_TRUE(present(p.name)) << p.name << " removed by a failed save";
 
-    SAFEFILE_set_ops(nullptr);
+    disarm_save_faults();
     ASSERT_EQ(SAFEFILE_write(HISCORE_FILE, "new", 3), 0);
     for (const Planted &p : planted)
         EXPECT_EQ(present(p.name), !p.removed) << p.name;

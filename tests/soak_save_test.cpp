@@ -1,17 +1,19 @@
 // Saving under fire: a child process saves the controls (two different sets
-// in turn) or enters high scores, as fast as it can, and is killed (SIGKILL)
-// at a random moment, a few hundred times; and the controls are saved onto a
-// full filesystem (a small tmpfs of our own, mounted in a private mount
-// namespace so nothing outlives the test). Each time "ruvo.cfg" and
-// "data/ruvo.hsc" must be exactly the old or the new file, whole, and must
-// read back as what was saved. The temporary files that kills leave behind
-// are aged by two minutes and kept: the next save that completes must have
-// removed them, so they never pile up.
+// in turn) or enters high scores, one after another, and is killed (SIGKILL)
+// at a step of its saves drawn at random, a few hundred times; and the
+// controls are saved onto a full filesystem (a small tmpfs of our own, mounted
+// in a private mount namespace so nothing outlives the test). The child itself
+// tells when it has reached the step, so the machine's load cannot move a
+// kill. Each time "ruvo.cfg" and "data/ruvo.hsc" must be exactly the old or
+// the new file, whole, and must read back as what was saved. The temporary
+// files that kills leave behind are aged by two minutes and kept: the next
+// save that completes must have removed them, so they never pile up.
 #include "controls.h"
 #include "data.h"
 #include "gfx.h"
 #include "hiscore.h"
 
+#include "save_fault.h"
 #include "temp_dir.h"
 
 #include <allegro.h>
@@ -127,23 +129,38 @@ struct SaveCounter {
     }
 };
 
-// Forks a child that calls save_once(0), save_once(1), ... as fast as it can,
-// reporting each one that returns true on saves, and kills it (SIGKILL)
-// after delay_us microseconds.
+// The steps a save makes through the crash-safe writer's seam: the start and
+// the end of its write, its fsync and its rename.
+constexpr int STEPS_PER_SAVE = 6;
+
+// Forks a child that calls save_once(0), save_once(1), ..., reporting each
+// one that returns true on saves, and stops at the given step of its saves
+// (counted from 1) to tell the parent so; the parent then kills it (SIGKILL).
 template <typename Fn>
-void kill_saving_child(const SaveCounter &saves, int delay_us, Fn save_once)
+void kill_saving_child(const SaveCounter &saves, int step, Fn save_once)
 {
+    int at_step[2];
+    ASSERT_EQ(pipe(at_step), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        for (int k = 0;; k++)
+        close(at_step[0]);
+        arm_save_fault(SaveFault::STOPS_AT_STEP, static_cast<size_t>(step), at_step[1]);
+        for (int k = 0; k < step; k++)
             if (save_once(k))
                 saves.saved();
+        _exit(1);  // the saves made fewer steps than that
     }
-    usleep(static_cast<useconds_t>(delay_us));
+    close(at_step[1]);
+    char report = 0;
+    ssize_t got;
+    while ((got = read(at_step[0], &report, 1)) < 0 && errno == EINTR) {
+    }
+    close(at_step[0]);
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(got, 1) << "the child never reached step " << step;
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
@@ -222,14 +239,14 @@ TEST(SaveUnderFire, EveryKilledSaveLeavesTheOldOrTheNewFileWhole)
     ASSERT_EQ(loaded_set(), 1);
 
     std::mt19937 rng(20261221);
-    // Delays spread over a few saves, so kills fall at every stage of one.
-    std::uniform_int_distribution<int> delay_us(0, 4000);
+    // Steps spread over a few saves, so kills fall at every stage of one.
+    std::uniform_int_distribution<int> step(1, 4 * STEPS_PER_SAVE);
     int seen[2] = {0, 0};
     StaleTemporaries temporaries(".", "ruvo.cfg");
     for (int kill_no = 0; kill_no < KILLS; kill_no++) {
         SCOPED_TRACE("kill " + std::to_string(kill_no));
         SaveCounter saves;
-        ASSERT_NO_FATAL_FAILURE(kill_saving_child(saves, delay_us(rng), [](int k) { return save_set(k % 2); }));
+        ASSERT_NO_FATAL_FAILURE(kill_saving_child(saves, step(rng), [](int k) { return save_set(k % 2); }));
 
         std::string now = ScopedTempDir::read("ruvo.cfg");
         int k = now == want.text[0] ? 0 : now == want.text[1] ? 1 : -1;
@@ -327,7 +344,7 @@ TEST_F(HighScoreSaves, EveryKilledEntryLeavesTheOldOrTheNewTableWhole)
     ScoreHistory history("");
 
     std::mt19937 rng(1221);
-    std::uniform_int_distribution<int> delay_us(0, 4000);
+    std::uniform_int_distribution<int> step(1, 4 * STEPS_PER_SAVE);
     int most = 0;
     StaleTemporaries temporaries("data", "ruvo.hsc");
     for (int kill_no = 0; kill_no < KILLS; kill_no++) {
@@ -335,7 +352,7 @@ TEST_F(HighScoreSaves, EveryKilledEntryLeavesTheOldOrTheNewTableWhole)
         // Every round starts from an empty table: each entry then goes to the top.
         std::remove(HISCORE_FILE);
         SaveCounter saves;
-        ASSERT_NO_FATAL_FAILURE(kill_saving_child(saves, delay_us(rng), [](int k) { return enter_score(k) == 0; }));
+        ASSERT_NO_FATAL_FAILURE(kill_saving_child(saves, step(rng), [](int k) { return enter_score(k) == 0; }));
 
         std::string now = ScopedTempDir::read(HISCORE_FILE);
         int n = history.find(now);

@@ -3,6 +3,7 @@
 #include "startup.h"
 
 #include "drs.h"
+#include "temp_dir.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -37,29 +38,16 @@ TEST(ProgramDirectory, IsTheTextBeforeTheLastSlash)
     EXPECT_EQ(ProgramDirectory(nullptr), "");
 }
 
+// A temporary directory that the test enters itself, through the code under test.
 class InTempDir : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        old_dir = cwd;
-        char tmpl[] = "/tmp/ruvo_start_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(chdir(old_dir.c_str()), 0);
-        std::remove((dir + "/ruvo.cfg").c_str());
-        rmdir(dir.c_str());
-    }
     static std::string cwd()
     {
         char buf[4096];
         return getcwd(buf, sizeof buf) ? buf : "";
     }
-    std::string dir, old_dir;
+    const ScopedTempDir temp{ScopedTempDir::STAY_OUTSIDE};
+    const std::string &dir = temp.path();
 };
 
 TEST_F(InTempDir, ChangesToTheProgramDirectoryOnlyWhenThePathHasOne)

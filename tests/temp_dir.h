@@ -1,6 +1,8 @@
-// A private working directory for tests that read and write real files: made
-// under /tmp, entered on construction, emptied and left on destruction. Each
-// test runs in its own process, so changing directory touches no other test.
+// A private directory for tests that read and write real files: made under
+// /tmp and, unless asked to stay outside, entered on construction. On
+// destruction the working directory of the construction is entered again and
+// the directory is removed with everything in it. Each test runs in its own
+// process, so changing directory touches no other test.
 #ifndef RUVO_TESTS_TEMP_DIR_H
 #define RUVO_TESTS_TEMP_DIR_H
 
@@ -9,36 +11,42 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <algorithm>
+#include <system_error>
 #include <vector>
 
 class ScopedTempDir {
 public:
-    ScopedTempDir()
+    enum Where { ENTER, STAY_OUTSIDE };
+    explicit ScopedTempDir(Where where = ENTER)
     {
         char tmpl[] = "/tmp/ruvo_test_XXXXXX";
         if (!mkdtemp(tmpl))
             ADD_FAILURE() << "cannot make a temporary directory";
         dir_ = tmpl;
         char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd) || chdir(dir_.c_str()) != 0)
-            ADD_FAILURE() << "cannot enter " << dir_;
+        if (!getcwd(cwd, sizeof cwd))
+            ADD_FAILURE() << "cannot tell the working directory";
         old_dir_ = cwd;
+        if (where == ENTER && chdir(dir_.c_str()) != 0)
+            ADD_FAILURE() << "cannot enter " << dir_;
     }
     ~ScopedTempDir()
     {
-        for (const std::string &name : files())
-            std::remove((dir_ + "/" + name).c_str());
         if (chdir(old_dir_.c_str()) != 0)
             ADD_FAILURE() << "cannot return to " << old_dir_;
-        rmdir(dir_.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     ScopedTempDir(const ScopedTempDir &) = delete;
     ScopedTempDir &operator=(const ScopedTempDir &) = delete;
+
+    const std::string &path() const { return dir_; }
 
     // The names in the directory, sorted.
     std::vector<std::string> files() const
