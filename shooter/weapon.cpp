@@ -243,8 +243,9 @@ constexpr SETTING_RANGE NO_RANGE = {0, 0};
 // The ranges keep every later use of a value defined: a shot's start point
 // (Coord, in half shooter heights) and speed (Velocity, px/s; 64000 crosses
 // the playfield in one tick) stay far inside an int when drawn and their
-// squares inside a float; over the longest Life (ten minutes of 10 ms ticks)
-// Alpha changed by AlphaSpeed each tick stays inside an int; a negative
+// squares inside a float; the longest Life (ten seconds of 10 ms ticks) keeps
+// the bullets of a held trigger few enough for the rules' pair loop, and over
+// it Alpha changed by AlphaSpeed each tick stays inside an int; a negative
 // ShotDelay (-1: the slot fires once) or Ammo (-1: unlimited) keeps its
 // meaning; Power is damage, never healing, and the dust of a hit (12 grains a
 // point) stays a burst, not a flood.
@@ -254,7 +255,7 @@ static const WEAPON_SETTING WeaponSettings[] = {
     {"Alpha=", TO_CANNON, offsetof(CANNON, alpha), 0, KIND_INT, {-100000, 100000}},
     {"AlphaSpeed=", TO_CANNON, offsetof(CANNON, alpha_speed), 0, KIND_INT, {-1000, 1000}},
     {"ShotDelay=", TO_WEAPON, offsetof(WEAPON, shot_delay), 0, KIND_INT, {-1, 60000}},
-    {"Life=", TO_CANNON, offsetof(CANNON, life), 0, KIND_INT, {0, 60000}},
+    {"Life=", TO_CANNON, offsetof(CANNON, life), 0, KIND_INT, {0, 1000}},
     {"Ammo=", TO_WEAPON, offsetof(WEAPON, ammo), 0, KIND_INT, {-1, 1000000}},
     {"Power=", TO_CANNON, offsetof(CANNON, power), 0, KIND_FIXED, {0, 100}},
     // A count no line of names could fill is refused like an array that

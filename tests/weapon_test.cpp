@@ -611,9 +611,9 @@ TEST(LoadWeapon, NumbersAreClampedIntoTheirRanges)
         {"AlphaSpeed=2147483647", alpha_speed, 1000},
         {"AlphaSpeed=-1000", alpha_speed, -1000},
         {"AlphaSpeed=-1001", alpha_speed, -1000},
-        {"Life=60000", life, 60000},
-        {"Life=60001", life, 60000},
-        {"Life=99999999999", life, 60000},
+        {"Life=1000", life, 1000},
+        {"Life=1001", life, 1000},
+        {"Life=99999999999", life, 1000},
         {"Life=0", life, 0},
         {"Life=-1", life, 0},
         {"Life=-2147483648", life, 0},
@@ -691,7 +691,7 @@ TEST_F(WeaponPlay, HostileNumbersPlaySafely)
         "Power=-1e30\n",
         "Power=inf\n",
         "ShotDelay=-2147483648\n",
-        "Coord=64 64\nVelocity=64000 64000\nAlpha=100000\nAlphaSpeed=1000\nLife=60000\nPower=100\n"
+        "Coord=64 64\nVelocity=64000 64000\nAlpha=100000\nAlphaSpeed=1000\nLife=1000\nPower=100\n"
         "ShotDelay=60000\nAmmo=1000000\nProperties=ALPHA\n",
         "Coord=-64 -64\nVelocity=-64000 -64000\nAlpha=-100000\nAlphaSpeed=-1000\nLife=0\nPower=0\n"
         "ShotDelay=-1\nProperties=ALPHA\n",
@@ -748,7 +748,7 @@ TEST_F(WeaponPlay, HostileNumbersPlaySafely)
 TEST_F(WeaponPlay, TheLongestFadeStaysInAnInt)
 {
     write_file("data/test.wpn",
-               "[Weapon]\nAmmo=-1\n[Cannon]\nAlpha=100000\nAlphaSpeed=1000\nLife=60000\nProperties=ALPHA\n");
+               "[Weapon]\nAmmo=-1\n[Cannon]\nAlpha=100000\nAlphaSpeed=1000\nLife=1000\nProperties=ALPHA\n");
     WEAPON *w = load_weapon("data/test.wpn");
     ASSERT_NE(w, nullptr);
     PARTICLE *ship = create_particle();
@@ -756,11 +756,11 @@ TEST_F(WeaponPlay, TheLongestFadeStaysInAnInt)
     weapon_fire(&slot, ship);
     ASSERT_EQ(NumParticles, 2);
     PARTICLE *b = Particle[1];
-    for (int t = 0; t < 59999; t++)
+    for (int t = 0; t < 999; t++)
         move_particles(0);
     ASSERT_EQ(NumParticles, 2);
     EXPECT_EQ(b->life, 1);
-    EXPECT_EQ(b->alpha, 100000 + 59999 * 1000);
+    EXPECT_EQ(b->alpha, 100000 + 999 * 1000);
     move_particles(0);
     EXPECT_EQ(NumParticles, 1);
     clear_particles();
