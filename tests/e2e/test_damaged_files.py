@@ -31,10 +31,11 @@ and well-formed, but values in it out of every sensible range. Datafiles get
 theirs in an object whose layout and sizes stay right (HOSTILE_OBJECT): a
 palette component over 63, a font of a mono and a colour range, a sample at
 0 Hz, a picture of 513 x 1 pixels. Weapon files and the banks' ANIM texts get
-numbers far out of range, every other line as shipped (HOSTILE_NUMBERS): huge
-ones, infinite ones and the lowest ones. Other files list theirs in HOSTILE,
-one row per value, each with the function that makes the file's content from
-its original bytes; those join MATRIX as the damage "hostile: <what>".
+all their numbers far out of range at once, every other line as shipped:
+huge ones, infinite ones and the lowest ones. Those and the other files list
+theirs in HOSTILE, one row per value, each with the function that makes the
+file's content from its original bytes; those join MATRIX as the damage
+"hostile: <what>".
 """
 
 import concurrent.futures
@@ -202,17 +203,6 @@ MATRIX = [
     ("data/weapons.dat",    "bitmap too big",  RUNS),
     ("data/weapons.dat",    "sample at 0 Hz",  RUNS),
     ("lander.dat",          "bitmap too big",  LANDER_FATAL),
-    # Well-formed weapon files and ANIM texts holding numbers far out of range.
-    ("data/normalgun.wpn",  "huge numbers",    PLAYS),
-    ("data/normalgun.wpn",  "infinite numbers", PLAYS),
-    ("data/normalgun.wpn",  "lowest numbers",  PLAYS),
-    ("data/rapidfire.wpn",  "huge numbers",    PLAYS),
-    ("data/laser.wpn",      "infinite numbers", PLAYS),
-    ("data/laser2.wpn",     "lowest numbers",  PLAYS),
-    ("data/laser3.wpn",     "huge numbers",    PLAYS),
-    ("data/health.dat",     "huge numbers",    PLAYS),
-    ("data/rapid.dat",      "infinite numbers", PLAYS),
-    ("data/laser.dat",      "lowest numbers",  PLAYS),
 ]
 
 
@@ -232,6 +222,62 @@ def config_value(section, key, value):
         else:
             lines[at] = entry
         return "\n".join(lines).encode("latin-1")
+    return make
+
+
+# Hostile numbers: (section lines they follow, key, value). Every line of such
+# a key goes; the hostile ones follow each line that starts a section ("" for
+# the start of an ANIM text), so they are the values read.
+_WEAPON_HUGE = [("[Weapon]", "Coord", "1e30 1e30"), ("[Weapon]", "ShotDelay", "2147483647"),
+                ("[Weapon]", "Ammo", "2147483647"), ("[Cannon]", "Coord", "1e30 1e30"),
+                ("[Cannon]", "Velocity", "0 1e30"), ("[Cannon]", "Alpha", "2147483647"),
+                ("[Cannon]", "AlphaSpeed", "2147483647"), ("[Cannon]", "Life", "2147483647"),
+                ("[Cannon]", "Power", "1e30"), ("[Cannon]", "Properties", "ALPHA")]
+_WEAPON_INFINITE = [("[Weapon]", "Coord", "-inf inf"), ("[Weapon]", "ShotDelay", "0"),
+                    ("[Cannon]", "Coord", "inf -inf"), ("[Cannon]", "Velocity", "-inf inf"),
+                    ("[Cannon]", "Alpha", "0x7fffffff"), ("[Cannon]", "AlphaSpeed", "99999999999999999999"),
+                    ("[Cannon]", "Life", "99999999999999999999"), ("[Cannon]", "Power", "inf"),
+                    ("[Cannon]", "Properties", "ALPHA")]
+_WEAPON_LOWEST = [("[Weapon]", "Coord", "-1e30 -3.4e38"), ("[Weapon]", "ShotDelay", "-2147483648"),
+                  ("[Weapon]", "Ammo", "-2147483648"), ("[Cannon]", "Coord", "-1e30 -1e30"),
+                  ("[Cannon]", "Velocity", "-1e30 -1e30"), ("[Cannon]", "Alpha", "-2147483648"),
+                  ("[Cannon]", "AlphaSpeed", "-2147483648"), ("[Cannon]", "Life", "-2147483648"),
+                  ("[Cannon]", "Power", "-1e30"), ("[Cannon]", "Properties", "ALPHA")]
+_ANIM_KEYS = ("StartFrame", "EndFrame", "AnimSpeed", "Loop", "OscillateVMag", "OscillateHMag",
+              "OscillateVSpeed", "OscillateHSpeed", "OscillateVPhase", "OscillateHPhase")
+_ANIM_HUGE = [("", k, "2147483647" if k in ("StartFrame", "EndFrame", "Loop") or k.endswith("Mag") else "1e30")
+              for k in _ANIM_KEYS] + [("", "DrawMethod", "add")]
+_ANIM_INFINITE = [("", k, "99999999999999999999" if k in ("StartFrame", "EndFrame", "Loop") or k.endswith("Mag")
+                   else ("inf" if k.endswith("Speed") else "-inf")) for k in _ANIM_KEYS] + [("", "DrawMethod", "add")]
+_ANIM_LOWEST = [("", k, "-2147483648" if k in ("StartFrame", "EndFrame", "Loop") or k.endswith("Mag") else "-1e30")
+                for k in _ANIM_KEYS] + [("", "DrawMethod", "add")]
+
+
+def with_numbers(text, numbers):
+    """The settings text with the hostile numbers in place of its own."""
+    keys = {key for _, key, _ in numbers}
+    lines = text.split("\n")
+    end = lines.index("") if "" in lines else len(lines)  # an ANIM text ends at its first empty line
+    out = [f"{key}={value}" for section, key, value in numbers if section == ""]
+    for line in lines[:end]:
+        if line.split("=", 1)[0] in keys and "=" in line:
+            continue
+        out.append(line)
+        out += [f"{key}={value}" for section, key, value in numbers if section and section == line]
+    return "\n".join(out) + "\n"
+
+
+def weapon_numbers(numbers):
+    """A hostile-value maker: the weapon file with the hostile numbers in place of its own."""
+    return lambda data: with_numbers(data.decode("ascii"), numbers).encode("ascii")
+
+
+def anim_numbers(numbers):
+    """A hostile-value maker: the bank with the hostile numbers in its ANIM text."""
+    def make(data):
+        obj = [o for o in datafile_objects(data) if o[0] == b"ANIM"][0]
+        text = data[obj[2]:obj[2] + obj[3]].split(b"\0")[0].decode("ascii")
+        return with_body(data, obj, with_numbers(text, numbers).encode("ascii"))
     return make
 
 
@@ -267,6 +313,17 @@ HOSTILE = [
     ("ruvo.cfg",   "master_volume most negative", config_value("[sound]", "master_volume", "-2147483648"), KEPT),
     ("ruvo.cfg",   "master_volume past long",     config_value("[sound]", "master_volume", "-" + "9" * 40), KEPT),
     ("ruvo.cfg",   "master_volume nan",           config_value("[sound]", "master_volume", "nan"),  KEPT),
+    # Weapon files and the banks' ANIM texts, every number far out of range at once.
+    ("data/normalgun.wpn", "huge numbers",       weapon_numbers(_WEAPON_HUGE),     PLAYS),
+    ("data/normalgun.wpn", "infinite numbers",   weapon_numbers(_WEAPON_INFINITE), PLAYS),
+    ("data/normalgun.wpn", "lowest numbers",     weapon_numbers(_WEAPON_LOWEST),   PLAYS),
+    ("data/rapidfire.wpn", "huge numbers",       weapon_numbers(_WEAPON_HUGE),     PLAYS),
+    ("data/laser.wpn",     "infinite numbers",   weapon_numbers(_WEAPON_INFINITE), PLAYS),
+    ("data/laser2.wpn",    "lowest numbers",     weapon_numbers(_WEAPON_LOWEST),   PLAYS),
+    ("data/laser3.wpn",    "huge numbers",       weapon_numbers(_WEAPON_HUGE),     PLAYS),
+    ("data/health.dat",    "huge numbers",       anim_numbers(_ANIM_HUGE),         PLAYS),
+    ("data/rapid.dat",     "infinite numbers",   anim_numbers(_ANIM_INFINITE),     PLAYS),
+    ("data/laser.dat",     "lowest numbers",     anim_numbers(_ANIM_LOWEST),       PLAYS),
 ]
 HOSTILE_PREFIX = "hostile: "
 HOSTILE_CONTENT = {(name, HOSTILE_PREFIX + what): make for name, what, make, _ in HOSTILE}
@@ -394,53 +451,6 @@ HOSTILE_OBJECT = {
 }
 
 
-# Hostile numbers: (section lines they follow, key, value). Every line of such
-# a key goes; the hostile ones follow each line that starts a section ("" for
-# the start of an ANIM text), so they are the values read.
-_WEAPON_HUGE = [("[Weapon]", "Coord", "1e30 1e30"), ("[Weapon]", "ShotDelay", "2147483647"),
-                ("[Weapon]", "Ammo", "2147483647"), ("[Cannon]", "Coord", "1e30 1e30"),
-                ("[Cannon]", "Velocity", "0 1e30"), ("[Cannon]", "Alpha", "2147483647"),
-                ("[Cannon]", "AlphaSpeed", "2147483647"), ("[Cannon]", "Life", "2147483647"),
-                ("[Cannon]", "Power", "1e30"), ("[Cannon]", "Properties", "ALPHA")]
-_WEAPON_INFINITE = [("[Weapon]", "Coord", "-inf inf"), ("[Weapon]", "ShotDelay", "0"),
-                    ("[Cannon]", "Coord", "inf -inf"), ("[Cannon]", "Velocity", "-inf inf"),
-                    ("[Cannon]", "Alpha", "0x7fffffff"), ("[Cannon]", "AlphaSpeed", "99999999999999999999"),
-                    ("[Cannon]", "Life", "99999999999999999999"), ("[Cannon]", "Power", "inf"),
-                    ("[Cannon]", "Properties", "ALPHA")]
-_WEAPON_LOWEST = [("[Weapon]", "Coord", "-1e30 -3.4e38"), ("[Weapon]", "ShotDelay", "-2147483648"),
-                  ("[Weapon]", "Ammo", "-2147483648"), ("[Cannon]", "Coord", "-1e30 -1e30"),
-                  ("[Cannon]", "Velocity", "-1e30 -1e30"), ("[Cannon]", "Alpha", "-2147483648"),
-                  ("[Cannon]", "AlphaSpeed", "-2147483648"), ("[Cannon]", "Life", "-2147483648"),
-                  ("[Cannon]", "Power", "-1e30"), ("[Cannon]", "Properties", "ALPHA")]
-_ANIM_KEYS = ("StartFrame", "EndFrame", "AnimSpeed", "Loop", "OscillateVMag", "OscillateHMag",
-              "OscillateVSpeed", "OscillateHSpeed", "OscillateVPhase", "OscillateHPhase")
-_ANIM_HUGE = [("", k, "2147483647" if k in ("StartFrame", "EndFrame", "Loop") or k.endswith("Mag") else "1e30")
-              for k in _ANIM_KEYS] + [("", "DrawMethod", "add")]
-_ANIM_INFINITE = [("", k, "99999999999999999999" if k in ("StartFrame", "EndFrame", "Loop") or k.endswith("Mag")
-                   else ("inf" if k.endswith("Speed") else "-inf")) for k in _ANIM_KEYS] + [("", "DrawMethod", "add")]
-_ANIM_LOWEST = [("", k, "-2147483648" if k in ("StartFrame", "EndFrame", "Loop") or k.endswith("Mag") else "-1e30")
-                for k in _ANIM_KEYS] + [("", "DrawMethod", "add")]
-HOSTILE_NUMBERS = {
-    "huge numbers": (_WEAPON_HUGE, _ANIM_HUGE),
-    "infinite numbers": (_WEAPON_INFINITE, _ANIM_INFINITE),
-    "lowest numbers": (_WEAPON_LOWEST, _ANIM_LOWEST),
-}
-
-
-def with_numbers(text, numbers):
-    """The settings text with the hostile numbers in place of its own."""
-    keys = {key for _, key, _ in numbers}
-    lines = text.split("\n")
-    end = lines.index("") if "" in lines else len(lines)  # an ANIM text ends at its first empty line
-    out = [f"{key}={value}" for section, key, value in numbers if section == ""]
-    for line in lines[:end]:
-        if line.split("=", 1)[0] in keys and "=" in line:
-            continue
-        out.append(line)
-        out += [f"{key}={value}" for section, key, value in numbers if section and section == line]
-    return "\n".join(out) + "\n"
-
-
 def damage(root, name, how, rng):
     path = os.path.join(root, name)
     data = read(path)
@@ -464,12 +474,6 @@ def damage(root, name, how, rng):
         write(os.path.join(path, "inside"), b"")
     elif how == "unreadable":
         os.chmod(path, 0)
-    elif how in HOSTILE_NUMBERS and name.endswith(".wpn"):
-        write(path, with_numbers(data.decode("ascii"), HOSTILE_NUMBERS[how][0]).encode("ascii"))
-    elif how in HOSTILE_NUMBERS:
-        obj = [o for o in datafile_objects(data) if o[0] == b"ANIM"][0]
-        text = data[obj[2]:obj[2] + obj[3]].split(b"\0")[0].decode("ascii")
-        write(path, with_body(data, obj, with_numbers(text, HOSTILE_NUMBERS[how][1]).encode("ascii")))
     elif how in HOSTILE_OBJECT:
         kind, change = HOSTILE_OBJECT[how]
         obj = [o for o in datafile_objects(data) if o[0] == kind][-1]
