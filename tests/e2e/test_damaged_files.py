@@ -27,15 +27,15 @@ The damages: the file missing; empty; cut to its first 4 bytes, to a third,
 and by its last byte; 4 KiB of random bytes; a valid file of another kind
 (OTHER_KIND); a directory in its place; no read permission, with the
 program run as the user nobody (setpriv); and hostile values: the file whole
-and well-formed, but values in it out of every sensible range. Datafiles get
-theirs in an object whose layout and sizes stay right (HOSTILE_OBJECT): a
-palette component over 63, a font of a mono and a colour range, a sample at
-0 Hz, a picture of 513 x 1 pixels. Weapon files and the banks' ANIM texts get
-all their numbers far out of range at once, every other line as shipped:
-huge ones, infinite ones and the lowest ones. Those and the other files list
-theirs in HOSTILE, one row per value, each with the function that makes the
-file's content from its original bytes; those join MATRIX as the damage
-"hostile: <what>".
+and well-formed, but values in it out of every sensible range, listed in
+HOSTILE: one row per value, each with the function that makes the file's
+content from its original bytes, joining MATRIX as the damage "hostile:
+<what>". The settings get one key out of range at a time. Datafiles get
+theirs in an object whose layout and sizes stay right (in_object): a palette
+component over 63, a font of a mono and a colour range, a sample at 0 Hz, a
+picture of 513 x 1 pixels. Weapon files and the banks' ANIM texts get all
+their numbers far out of range at once, every other line as shipped: huge
+ones, infinite ones and the lowest ones.
 """
 
 import concurrent.futures
@@ -192,18 +192,78 @@ MATRIX = [
     ("lander.dat",          "another kind",    LANDER_FATAL),
     ("lander.dat",          "a directory",     LANDER_FATAL),
     ("lander.dat",          "unreadable",      LANDER_FATAL),
-    # Well-formed datafiles holding values that the objects' users cannot take.
-    ("data/demo.dat",       "palette over 63", DEMO_FATAL),
-    ("data/demo.dat",       "mixed font",      DEMO_FATAL),
-    ("data/demo.dat",       "sample at 0 Hz",  DEMO_FATAL),
-    ("data/demo.dat",       "bitmap too big",  DEMO_FATAL),
-    ("data/health.dat",     "bitmap too big",  RUNS),
-    ("data/rapid.dat",      "bitmap too big",  RUNS),
-    ("data/laser.dat",      "bitmap too big",  RUNS),
-    ("data/weapons.dat",    "bitmap too big",  RUNS),
-    ("data/weapons.dat",    "sample at 0 Hz",  RUNS),
-    ("lander.dat",          "bitmap too big",  LANDER_FATAL),
 ]
+
+
+def datafile_objects(data):
+    """The root objects of an unpacked datafile: (type, size field offset, body offset, body size)."""
+    if data[:8] != b"slh.ALL.":
+        raise ValueError("not an unpacked datafile")
+    count, = struct.unpack(">i", data[8:12])
+    at, objects = 12, []
+    for _ in range(count):
+        while data[at:at + 4] == b"prop":
+            at += 12 + struct.unpack(">i", data[at + 8:at + 12])[0]
+        size, = struct.unpack(">i", data[at + 4:at + 8])
+        objects.append((data[at:at + 4], at + 4, at + 12, size))
+        at += 12 + size
+    return objects
+
+
+def with_body(data, obj, body):
+    """The datafile with object `obj`'s data replaced, its two sizes set to match."""
+    _, size_at, body_at, size = obj
+    return data[:size_at] + struct.pack(">ii", len(body), len(body)) + body + data[body_at + size:]
+
+
+def mixed_font(body):
+    """A font of the same glyphs whose first range is split in two, the second part of the other kind."""
+    assert body[:2] == b"\0\0"
+    at = 4
+    kind, start, last = struct.unpack(">Bii", body[at:at + 9])
+    assert last > start
+    glyphs, p = [], at + 9
+    for _ in range(start, last + 1):
+        w, h = struct.unpack(">HH", body[p:p + 4])
+        n = (w + 7) // 8 * h if kind == 1 else w * h
+        glyphs.append((w, h, body[p + 4:p + 4 + n]))
+        p += 4 + n
+    ranges, = struct.unpack(">H", body[2:4])
+    out = struct.pack(">hHBii", 0, ranges + 1, kind, start, start) + body[at + 9:at + 9 + 4 + len(glyphs[0][2])]
+    other = 8 if kind == 1 else 1
+    out += struct.pack(">Bii", other, start + 1, last)
+    for w, h, bits in glyphs[1:]:
+        if other == 8:  # each bit of a mono row becomes a byte
+            stride = (w + 7) // 8
+            pixels = bytes(255 if bits[y * stride + x // 8] & (0x80 >> (x % 8)) else 0
+                           for y in range(h) for x in range(w))
+        else:
+            pixels = b"".join(bytes(sum(0x80 >> (x % 8) for x in range(x0, min(x0 + 8, w)) if bits[y * w + x])
+                                    for x0 in range(0, w, 8)) for y in range(h))
+        out += struct.pack(">HH", w, h) + pixels
+    return out + body[p:]
+
+
+def too_big_bitmap(body):
+    """A picture of the same depth one pixel wider than the checker takes, 513 x 1."""
+    depth, = struct.unpack(">h", body[:2])
+    per_pixel = {8: 1, 15: 2, 16: 2, 24: 3, 32: 3, -32: 4}[depth]
+    return struct.pack(">hHH", depth, 513, 1) + b"\x11" * (513 * per_pixel)
+
+
+def in_object(kind, change):
+    """A hostile-value maker: the datafile with the last object of `kind` changed
+    by `change(body)`, its layout and sizes kept right."""
+    def make(data):
+        obj = [o for o in datafile_objects(data) if o[0] == kind][-1]
+        return with_body(data, obj, change(data[obj[2]:obj[2] + obj[3]]))
+    return make
+
+
+PALETTE_OVER_63 = in_object(b"PAL ", lambda body: bytes([64]) + body[1:])
+MIXED_FONT = in_object(b"FONT", mixed_font)
+SAMPLE_AT_0_HZ = in_object(b"SAMP", lambda body: body[:2] + b"\0\0" + body[4:])
+BITMAP_TOO_BIG = in_object(b"BMP ", too_big_bitmap)
 
 
 def config_value(section, key, value):
@@ -324,6 +384,17 @@ HOSTILE = [
     ("data/health.dat",    "huge numbers",       anim_numbers(_ANIM_HUGE),         PLAYS),
     ("data/rapid.dat",     "infinite numbers",   anim_numbers(_ANIM_INFINITE),     PLAYS),
     ("data/laser.dat",     "lowest numbers",     anim_numbers(_ANIM_LOWEST),       PLAYS),
+    # Well-formed datafiles holding values that the objects' users cannot take.
+    ("data/demo.dat",      "palette over 63",    PALETTE_OVER_63,  DEMO_FATAL),
+    ("data/demo.dat",      "mixed font",         MIXED_FONT,       DEMO_FATAL),
+    ("data/demo.dat",      "sample at 0 Hz",     SAMPLE_AT_0_HZ,   DEMO_FATAL),
+    ("data/demo.dat",      "bitmap too big",     BITMAP_TOO_BIG,   DEMO_FATAL),
+    ("data/health.dat",    "bitmap too big",     BITMAP_TOO_BIG,   RUNS),
+    ("data/rapid.dat",     "bitmap too big",     BITMAP_TOO_BIG,   RUNS),
+    ("data/laser.dat",     "bitmap too big",     BITMAP_TOO_BIG,   RUNS),
+    ("data/weapons.dat",   "bitmap too big",     BITMAP_TOO_BIG,   RUNS),
+    ("data/weapons.dat",   "sample at 0 Hz",     SAMPLE_AT_0_HZ,   RUNS),
+    ("lander.dat",         "bitmap too big",     BITMAP_TOO_BIG,   LANDER_FATAL),
 ]
 HOSTILE_PREFIX = "hostile: "
 HOSTILE_CONTENT = {(name, HOSTILE_PREFIX + what): make for name, what, make, _ in HOSTILE}
@@ -386,71 +457,6 @@ def write(path, data):
         f.write(data)
 
 
-def datafile_objects(data):
-    """The root objects of an unpacked datafile: (type, size field offset, body offset, body size)."""
-    if data[:8] != b"slh.ALL.":
-        raise ValueError("not an unpacked datafile")
-    count, = struct.unpack(">i", data[8:12])
-    at, objects = 12, []
-    for _ in range(count):
-        while data[at:at + 4] == b"prop":
-            at += 12 + struct.unpack(">i", data[at + 8:at + 12])[0]
-        size, = struct.unpack(">i", data[at + 4:at + 8])
-        objects.append((data[at:at + 4], at + 4, at + 12, size))
-        at += 12 + size
-    return objects
-
-
-def with_body(data, obj, body):
-    """The datafile with object `obj`'s data replaced, its two sizes set to match."""
-    _, size_at, body_at, size = obj
-    return data[:size_at] + struct.pack(">ii", len(body), len(body)) + body + data[body_at + size:]
-
-
-def mixed_font(body):
-    """A font of the same glyphs whose first range is split in two, the second part of the other kind."""
-    assert body[:2] == b"\0\0"
-    at = 4
-    kind, start, last = struct.unpack(">Bii", body[at:at + 9])
-    assert last > start
-    glyphs, p = [], at + 9
-    for _ in range(start, last + 1):
-        w, h = struct.unpack(">HH", body[p:p + 4])
-        n = (w + 7) // 8 * h if kind == 1 else w * h
-        glyphs.append((w, h, body[p + 4:p + 4 + n]))
-        p += 4 + n
-    ranges, = struct.unpack(">H", body[2:4])
-    out = struct.pack(">hHBii", 0, ranges + 1, kind, start, start) + body[at + 9:at + 9 + 4 + len(glyphs[0][2])]
-    other = 8 if kind == 1 else 1
-    out += struct.pack(">Bii", other, start + 1, last)
-    for w, h, bits in glyphs[1:]:
-        if other == 8:  # each bit of a mono row becomes a byte
-            stride = (w + 7) // 8
-            pixels = bytes(255 if bits[y * stride + x // 8] & (0x80 >> (x % 8)) else 0
-                           for y in range(h) for x in range(w))
-        else:
-            pixels = b"".join(bytes(sum(0x80 >> (x % 8) for x in range(x0, min(x0 + 8, w)) if bits[y * w + x])
-                                    for x0 in range(0, w, 8)) for y in range(h))
-        out += struct.pack(">HH", w, h) + pixels
-    return out + body[p:]
-
-
-def too_big_bitmap(body):
-    """A picture of the same depth one pixel wider than the checker takes, 513 x 1."""
-    depth, = struct.unpack(">h", body[:2])
-    per_pixel = {8: 1, 15: 2, 16: 2, 24: 3, 32: 3, -32: 4}[depth]
-    return struct.pack(">hHH", depth, 513, 1) + b"\x11" * (513 * per_pixel)
-
-
-# Hostile values: which object they go into (the last of its type) and how.
-HOSTILE_OBJECT = {
-    "palette over 63": (b"PAL ", lambda body: bytes([64]) + body[1:]),
-    "mixed font": (b"FONT", mixed_font),
-    "sample at 0 Hz": (b"SAMP", lambda body: body[:2] + b"\0\0" + body[4:]),
-    "bitmap too big": (b"BMP ", too_big_bitmap),
-}
-
-
 def damage(root, name, how, rng):
     path = os.path.join(root, name)
     data = read(path)
@@ -474,10 +480,6 @@ def damage(root, name, how, rng):
         write(os.path.join(path, "inside"), b"")
     elif how == "unreadable":
         os.chmod(path, 0)
-    elif how in HOSTILE_OBJECT:
-        kind, change = HOSTILE_OBJECT[how]
-        obj = [o for o in datafile_objects(data) if o[0] == kind][-1]
-        write(path, with_body(data, obj, change(data[obj[2]:obj[2] + obj[3]])))
     elif (name, how) in HOSTILE_CONTENT:
         write(path, HOSTILE_CONTENT[(name, how)](data))
     else:
