@@ -22,7 +22,7 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRUVO_WERROR=ON -DRUVO_SANITI
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+LSAN_OPTIONS=suppressions="$PWD/tests/support/lsan.supp" \
 ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -L unit
 # The damaged-input matrix again on the sanitizer build's programs: no cell may
 # print a report (leaks are left to valgrind: the X libraries keep their own).

@@ -28,8 +28,11 @@ colour-table cache never touch the build tree or another test. Windows that
 live only a moment are caught by s.titles_seen(), which records every window
 title set on the display since the Session began.
 
-The CTest entries set RUVO_BIN_DIR (where the programs are) and
-RUVO_E2E_ARTIFACTS (where screenshots and program output are kept).
+The test probes (game_run, hiscore_probe, input_probe: see probes/) are started
+the same way; they are built in the tests' build tree, not beside the games.
+The CTest entries set RUVO_BIN_DIR (where the games and their data are),
+RUVO_PROBE_DIR (where the probes are) and RUVO_E2E_ARTIFACTS (where
+screenshots and program output are kept).
 """
 
 import ctypes
@@ -43,8 +46,10 @@ import tempfile
 import threading
 import time
 
-BIN_DIR = os.environ.get("RUVO_BIN_DIR",
-                         os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin"))
+_BUILD = os.path.join(os.path.dirname(__file__), "..", "..", "build")
+BIN_DIR = os.environ.get("RUVO_BIN_DIR", os.path.join(_BUILD, "bin"))
+PROBE_DIR = os.environ.get("RUVO_PROBE_DIR", os.path.join(_BUILD, "tests", "e2e", "probes"))
+PLAYER_PROGRAMS = ("ruvo", "lander")  # in BIN_DIR; every other program is a probe in PROBE_DIR
 ARTIFACTS = os.environ.get("RUVO_E2E_ARTIFACTS", os.path.join(tempfile.gettempdir(), "ruvo-e2e"))
 SCREEN = "1024x768x24"
 _sessions = 0  # numbers the sessions of one test process, for artifact names
@@ -367,10 +372,12 @@ class Session:
         return path
 
     def start(self, program="ruvo", args=(), with_display=True, env=None):
-        """Starts a private copy of build/bin/PROGRAM (its directory holds the test's files)."""
+        """Starts a private copy of build/bin/PROGRAM, or of a probe (its directory holds the
+        test's files and a copy of the game's data)."""
         target = os.path.join(self.dir, program)
         if not os.path.exists(target):
-            os.symlink(os.path.abspath(os.path.join(BIN_DIR, program)), target)
+            built = BIN_DIR if program in PLAYER_PROGRAMS else PROBE_DIR
+            os.symlink(os.path.abspath(os.path.join(built, program)), target)
             for data in ("data", "lander.dat"):
                 src = os.path.join(BIN_DIR, data)
                 dst = os.path.join(self.dir, data)

@@ -1,4 +1,4 @@
-"""Games played for real: tests/game_run.cpp starts up as ruvo does and plays a
+"""Games played for real: probes/game_run.cpp starts up as ruvo does and plays a
 one-player game, then a two-player game, on a private X display of exactly the
 game's size (the window then covers the whole screen). xdotool holds Up and
 Right and fires, F12 pauses, Escape ends each game."""

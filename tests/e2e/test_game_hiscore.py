@@ -1,4 +1,4 @@
-"""A game's end goes to the high-score table for real: tests/game_run.cpp plays
+"""A game's end goes to the high-score table for real: probes/game_run.cpp plays
 a one-player game, then a two-player game, on a display of the game's size.
 The first game, ended with Escape, enters its score (a hand-edited table holds
 a negative last entry, so a score of 0 enters); the name is typed, Enter

@@ -1,6 +1,6 @@
 """The high-score name entry, the table and the credits on a real display with
 a real keyboard: the library's dialog engine runs the name field
-(tests/hiscore_probe.cpp enters scores as the end of a game does)."""
+(probes/hiscore_probe.cpp enters scores as the end of a game does)."""
 
 import os
 import shutil

@@ -1,5 +1,5 @@
 """Key state driven for real: xdotool holds keys down on a private X display and
-get_input sees them through the players' bindings (tests/input_probe.cpp)."""
+get_input sees them through the players' bindings (probes/input_probe.cpp)."""
 
 import unittest
 

@@ -16,7 +16,7 @@ mkdir -p "$artifacts"
 
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/ubsan.supp"
-export LSAN_OPTIONS="suppressions=$here/../lsan.supp"
+export LSAN_OPTIONS="suppressions=$here/../support/lsan.supp"
 
 pids=()
 for t in $targets; do
