@@ -3,13 +3,10 @@
 #include "lander_fixture.h"
 
 #include "lander.h"
-
-#include <unistd.h>
+#include "temp_dir.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -124,13 +121,9 @@ protected:
     // Writes `bytes` to a temporary file and loads it; true when it loaded.
     bool loads(const std::vector<unsigned char> &bytes)
     {
-        char path[] = "/tmp/lander_dat_XXXXXX";
-        int fd = mkstemp(path);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        close(fd);
-        DATAFILE *dat = load_lander_data(path);
-        std::remove(path);
+        ScopedTempDir dir;
+        ScopedTempDir::write("lander.dat", std::string(bytes.begin(), bytes.end()));
+        DATAFILE *dat = load_lander_data("lander.dat");
         if (!dat)
             return false;
         unload_datafile(dat);
@@ -184,24 +177,18 @@ TEST(LanderFatalError, PrintsItsMessageAndExitsWithStatusOne)
         {4, ""},
         {255, ""},
     };
+    ScopedTempDir dir;
     for (const auto &c : cases) {
-        char path[] = "/tmp/lander_fatal_XXXXXX";
-        int fd = mkstemp(path);
-        ASSERT_GE(fd, 0);
-        close(fd);
         EXPECT_EXIT(
             {
-                if (!std::freopen(path, "w", stdout))
+                if (!std::freopen("stdout.txt", "w", stdout))
                     std::_Exit(99);
                 fatal_error(c.code);
             },
             ::testing::ExitedWithCode(1), "")
             << "code " << int(c.code);
-        std::ifstream in(path);
-        std::stringstream got;
-        got << in.rdbuf();
-        EXPECT_EQ(got.str(), c.message) << "code " << int(c.code);
-        std::remove(path);
+        EXPECT_EQ(ScopedTempDir::read("stdout.txt"), c.message) << "code " << int(c.code);
+        std::remove("stdout.txt");
     }
 }
 
