@@ -6,6 +6,7 @@
 #include "ship.h"
 
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -84,6 +85,13 @@ struct TouchdownCase {
     float vx;
     bool survives;
 };
+
+// How a case is named in the test list (the bytes of the record would show its
+// padding, which differs from build to build).
+std::ostream &operator<<(std::ostream &os, const TouchdownCase &c)
+{
+    return os << "vy " << c.vy << " vx " << c.vx << (c.survives ? " lands" : " crashes");
+}
 
 class TouchdownTest : public ShipTest, public ::testing::WithParamInterface<TouchdownCase> {};
 
