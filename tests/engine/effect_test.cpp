@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "alloc_fault.h"
-#include "data.h"
 #include "effect.h"
-#include "game.h"
+#include "gamelink.h"
 #include "gtime.h"
 #include "mark_log.h"
 #include "playfield.h"

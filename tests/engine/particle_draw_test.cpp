@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data.h"
+#include "gamelink.h"
 #include "gfx.h"
 #include "particle.h"
 #include "particle_fixture.h"

@@ -12,7 +12,7 @@
 
 #include "alloc_fault.h"
 #include "drs.h"
-#include "game.h"
+#include "gamelink.h"
 #include "particle.h"
 
 struct Rect {

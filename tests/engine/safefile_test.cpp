@@ -6,7 +6,6 @@
 
 #include "config_reading.h"
 #include "controls.h"
-#include "hiscore.h"
 #include "save_fault.h"
 #include "temp_dir.h"
 
@@ -26,6 +25,9 @@
 #include <vector>
 
 namespace {
+
+// The game keeps its high scores here; these tests save files of that name.
+const char SCORES_FILE[] = "data/ruvo.hsc";
 
 const char OLD_CFG[] =
     "[screen]\n"
@@ -398,23 +400,23 @@ TEST_F(SafeFileTest, ASuccessfulSaveRemovesOnlyItsOwnStaleTemporaries)
     };
 
     arm_save_fault(SaveFault::RENAME_FAILS);
-    EXPECT_EQ(SAFEFILE_write(HISCORE_FILE, "new", 3), -1);
+    EXPECT_EQ(SAFEFILE_write(SCORES_FILE, "new", 3), -1);
     for (const Planted &p : planted)
         EXPECT_TRUE(present(p.name)) << p.name << " removed by a failed save";
 
     disarm_save_faults();
-    ASSERT_EQ(SAFEFILE_write(HISCORE_FILE, "new", 3), 0);
+    ASSERT_EQ(SAFEFILE_write(SCORES_FILE, "new", 3), 0);
     for (const Planted &p : planted)
         EXPECT_EQ(present(p.name), !p.removed) << p.name;
     EXPECT_EQ(ScopedTempDir::read("linked"), "kept");
-    EXPECT_EQ(ScopedTempDir::read(HISCORE_FILE), "new");
+    EXPECT_EQ(ScopedTempDir::read(SCORES_FILE), "new");
 
     for (const Planted &p : planted)
         if (p.kind == DIRECTORY)
             rmdir(p.name);
         else
             std::remove(p.name);
-    std::remove(HISCORE_FILE);
+    std::remove(SCORES_FILE);
     rmdir("data");
 }
 

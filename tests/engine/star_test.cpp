@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "alloc_fault.h"
-#include "game.h"
+#include "gamelink.h"
 #include "gtime.h"
 #include "mark_log.h"
 #include "playfield.h"
