@@ -527,26 +527,31 @@ static int unpack(const std::vector<unsigned char> &packed, std::vector<unsigned
     return DATCHECK_OK;
 }
 
+int datcheck_read_file(const char *filename, long most, std::vector<unsigned char> &out)
+{
+    std::FILE *f = std::fopen(filename, "rb");
+    if (!f)
+        return DATCHECK_READ_NOT_OPENED;
+    unsigned char buf[65536];
+    size_t n;
+    while ((long)out.size() <= most && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.insert(out.end(), buf, buf + n);
+    bool err = std::ferror(f) != 0;
+    std::fclose(f);
+    return err ? DATCHECK_READ_FAILED : DATCHECK_READ_OK;
+}
+
 // A file starting with the packed magic is unpacked into `out`; other files
 // leave it empty.
 static int unpack_file(const char *filename, std::vector<unsigned char> &out)
 {
     CURSOR none = { nullptr, 0, 0, 0 };
     out.clear();
-    std::FILE *f = std::fopen(filename, "rb");
-    if (!f)
-        return DATCHECK_OK; // the packfile layer reports it
     // No packed stream of more than 9 bytes for every 8 it unpacks to.
     const long most = DATCHECK_MAX_BYTES / 8 * 9 + 16;
     std::vector<unsigned char> packed;
-    unsigned char buf[65536];
-    size_t n;
-    while ((long)packed.size() <= most && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        packed.insert(packed.end(), buf, buf + n);
-    bool err = std::ferror(f) != 0;
-    std::fclose(f);
-    if (err)
-        return DATCHECK_OK; // likewise
+    if (datcheck_read_file(filename, most, packed) != DATCHECK_READ_OK)
+        return DATCHECK_OK; // the packfile layer reports it
     if (packed.size() < 4 || packed[0] != 's' || packed[1] != 'l' || packed[2] != 'h' || packed[3] != '!')
         return DATCHECK_OK;
     int r = unpack(packed, out);

@@ -11,7 +11,6 @@
 #include "datcheck.h"
 #include "datcheck_internal.h"
 
-#include <cstdio>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -52,16 +51,10 @@ int read_whole(const char *filename, Bytes &out)
     // not as this file.
     if (std::strchr(filename, '#'))
         return datcheck_refuse(DATCHECK_ETYPE, "%.100s names a datafile object", filename);
-    std::FILE *f = std::fopen(filename, "rb");
-    if (!f)
+    int r = datcheck_read_file(filename, DATCHECK_MAX_BYTES, out);
+    if (r == DATCHECK_READ_NOT_OPENED)
         return datcheck_refuse(DATCHECK_ENOFILE, "cannot open %.100s", filename);
-    unsigned char buf[65536];
-    size_t n;
-    while ((long)out.size() <= DATCHECK_MAX_BYTES && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    bool err = std::ferror(f) != 0;
-    std::fclose(f);
-    if (err)
+    if (r == DATCHECK_READ_FAILED)
         return datcheck_refuse(DATCHECK_ENOFILE, "cannot read %.100s", filename);
     if ((long)out.size() > DATCHECK_MAX_BYTES)
         return datcheck_refuse(DATCHECK_ETOOBIG, "%.100s is over %ld bytes", filename, DATCHECK_MAX_BYTES);
