@@ -9,7 +9,10 @@ BITMAP *DRS_work = NULL;
 
 static BITMAP *background = NULL; // borrowed; NULL: repaint with bg_colour
 static int bg_colour = 0;
-static int full_redraw = 0;
+static int full_redraw = 0;     // set: the next update copies everything, and a
+                                 // frame start repaints everything
+static int repaint_pending = 0;  // set: the next frame start repaints everything,
+                                 // even after a full copy
 static int double_buffer = 0;
 static int vsync_on = 0;
 static int offset_x = 0, offset_y = 0;
@@ -92,6 +95,7 @@ void DRS_exit(void)
     update_list = restore_list = NULL;
     update_count = restore_count = 0;
     capacity = 0;
+    repaint_pending = 0;
 }
 
 // Entry y: the first row r below y whose line address is not above that of row
@@ -139,6 +143,7 @@ int DRS_init(int n, BITMAP *bg, int colour)
     restore_list = second_buffer;
     restore_count = 0;
     full_redraw = 1;
+    repaint_pending = 0;
     build_row_limits(scr);
     return 0;
 }
@@ -164,6 +169,8 @@ void DRS_set_offset(int x, int y)
         full_redraw = 1;
 }
 
+// A repaint still pending from a refused mark stays: the restart empties the
+// lists but not the work bitmap.
 void DRS_restart(void)
 {
     if (!DRS_work)
@@ -301,12 +308,15 @@ void DRS_start_frame(void)
 {
     if (!DRS_work)
         return;
-    if (full_redraw) {
+    if (full_redraw || repaint_pending) {
         if (background)
             copy(background, DRS_work, offset_x, offset_y, 0, 0, screen_w, screen_h);
         else
             fill_work(0, 0, screen_w, screen_h);
         restore_count = 0;
+        // What was repainted reaches the screen whole at this frame's update.
+        full_redraw = 1;
+        repaint_pending = 0;
     } else {
         qsort(restore_list, (size_t)restore_count, sizeof(DRS_RECT), compare_rectangles);
         sweep(restore_list, restore_count, SWEEP_REPAINT);
@@ -328,12 +338,26 @@ static void append(DRS_RECT *list, int *count, int x, int y, int w, int h)
     r->h = h;
 }
 
+// A mark that would have been repainted at the next frame start is refused
+// because a list is full. The full copy at this frame's update shows what it
+// covers, but that copy alone would leave the area unrepainted at the next
+// frame start: what was drawn there (or the old background) would stay in the
+// work bitmap and on the screen until a restart, up to a second in the game.
+// So the refusal also makes the next frame a full redraw: a whole repaint at
+// its start and a whole copy at its update. The lists are used again after
+// that.
+static void refuse_restored_mark(void)
+{
+    full_redraw = 1;
+    repaint_pending = 1;
+}
+
 void DRS_add_rectangle(int x, int y, int w, int h)
 {
     if (!accept_mark(&x, &y, w, h))
         return;
     if (update_count >= capacity || restore_count >= capacity) {
-        full_redraw = 1;
+        refuse_restored_mark();
         return;
     }
     append(update_list, &update_count, x, y, w, h);
@@ -345,11 +369,12 @@ void DRS_background_changed(int x, int y, int w, int h)
     if (!accept_mark(&x, &y, w, h))
         return;
     if (restore_count >= capacity)
-        full_redraw = 1;
+        refuse_restored_mark();
     else
         append(restore_list, &restore_count, x, y, w, h);
 }
 
+// Its area needs no restoring, so a refused mark needs the full copy alone.
 void DRS_buffer_changed(int x, int y, int w, int h)
 {
     if (!accept_mark(&x, &y, w, h))

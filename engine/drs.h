@@ -65,13 +65,16 @@ void DRS_start_frame(void);
 
 // Marks an area drawn this frame (background coordinates): it is copied to the
 // screen now and repainted at the next frame start. Marks wholly off the work
-// bitmap or of zero size are dropped; a full list forces a full redraw.
+// bitmap or of zero size are dropped; a full list makes this frame's update a
+// whole copy and the next frame a full redraw (whole repaint, whole copy).
 void DRS_add_rectangle(int x, int y, int w, int h);
 
-// Marks an area whose background changed: repainted and copied next frame.
+// Marks an area whose background changed: repainted and copied next frame; a
+// full list makes this frame's update and the next frame full, as above.
 void DRS_background_changed(int x, int y, int w, int h);
 
-// Marks an area of DRS_work that changed and needs no restoring: copied now.
+// Marks an area of DRS_work that changed and needs no restoring: copied now; a
+// full list makes this frame's update a whole copy.
 void DRS_buffer_changed(int x, int y, int w, int h);
 
 // Copies the marked areas (or everything, after a full redraw request) from

@@ -591,7 +591,7 @@ TEST_F(DrsTest, ScreenRowsOutOfOrderCutTheCopies)
     }
 }
 
-TEST_F(DrsTest, FullListFallsBackToOneFullCopyThenPartialAgain)
+TEST_F(DrsTest, FullListMakesTheNextFrameAFullRedrawThenPartialAgain)
 {
     start(64, 48, 2); // each list holds 4 marks
     DRS_start_frame();
@@ -602,14 +602,120 @@ TEST_F(DrsTest, FullListFallsBackToOneFullCopyThenPartialAgain)
     DRS_update_screen();
     EXPECT_TRUE(is_full(paints_to(scr), scr));
 
-    // The four listed marks are repainted; the refused one is in neither list.
+    // The refused mark is in neither list, so the next frame repaints and
+    // copies everything instead of the four listed marks.
     paints.clear();
     DRS_start_frame();
-    EXPECT_EQ(paints_to(DRS_work).size(), 4u);
-    EXPECT_EQ(coverage(DRS_work)[30 * 64 + 50], 0);
+    EXPECT_TRUE(is_full(paints_to(DRS_work), DRS_work));
+    DRS_add_rectangle(20, 20, 5, 5);
     paints.clear();
     DRS_update_screen();
-    EXPECT_EQ(paints_to(scr).size(), 4u);
+    EXPECT_TRUE(is_full(paints_to(scr), scr));
+
+    // Then the marks count again: the one mark of that frame is repainted and
+    // copied, and a frame after it paints nothing.
+    paints.clear();
+    DRS_start_frame();
+    EXPECT_EQ(paints_to(DRS_work).size(), 1u);
+    paints.clear();
+    DRS_update_screen();
+    EXPECT_EQ(paints_to(scr).size(), 1u);
+    paints.clear();
+    DRS_start_frame();
+    DRS_update_screen();
+    EXPECT_TRUE(paints.empty());
+}
+
+// A frame that draws more than the lists hold, then a frame that draws
+// nothing: afterwards the work bitmap and the screen hold the background
+// alone, whichever way the marks overflowed and whatever else the frames did.
+struct OverflowCase {
+    const char *name;
+    int n;         // DRS_init's count: each list holds 2 * n marks
+    bool bitmap;   // repaint from a background bitmap, else from a colour
+    int marks;     // areas drawn in the overfilling frame, each 3 x 3
+    bool on_background; // drawn into the background bitmap and marked with
+                        // DRS_background_changed, else drawn into DRS_work
+                        // and marked with DRS_add_rectangle
+    bool full_before;   // the overfilling frame starts with a full redraw
+    bool restart;       // DRS_restart between its drawing and its update
+};
+
+TEST_F(DrsTest, OverfilledListsLeaveNoTrailAfterTheNextFrame)
+{
+    const int W = 64, H = 48, COLOUR = 0x0000aa, DRAWN = 0xff00ff;
+    const OverflowCase cases[] = {
+        {"past capacity, colour", 4, false, 40, false, false, false},
+        {"past capacity, bitmap", 4, true, 40, false, false, false},
+        {"one past capacity", 4, false, 9, false, false, false},
+        {"capacity 0", 0, false, 3, false, false, false},
+        {"in a frame that starts with a full redraw", 4, false, 40, false, true, false},
+        {"restart before the update", 4, false, 40, false, false, true},
+        {"background changed past capacity", 4, true, 40, true, false, false},
+    };
+    BITMAP *bg = create_bitmap(W, H);
+    for (const OverflowCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++)
+                putpixel(bg, x, y, (x * 4) << 8 | y * 4);
+        start(W, H, c.n, c.bitmap ? bg : nullptr, COLOUR);
+        auto expect_background = [&](BITMAP *b, const char *where) {
+            int wrong = 0;
+            for (int y = 0; y < H; y++)
+                for (int x = 0; x < W; x++)
+                    wrong += getpixel(b, x, y) != (c.bitmap ? getpixel(bg, x, y) : COLOUR);
+            EXPECT_EQ(wrong, 0) << where << ": pixels that are not the background";
+        };
+
+        if (c.full_before)
+            DRS_restart();
+        DRS_start_frame();
+        for (int i = 0; i < c.marks; i++) {
+            int x = i * 7 % (W - 3), y = i * 5 % (H - 3);
+            if (c.on_background) {
+                rectfill(bg, x, y, x + 2, y + 2, DRAWN);
+                DRS_background_changed(x, y, 3, 3);
+            } else {
+                rectfill(DRS_work, x, y, x + 2, y + 2, DRAWN);
+                DRS_add_rectangle(x, y, 3, 3);
+            }
+        }
+        if (c.restart)
+            DRS_restart();
+        DRS_update_screen();
+        if (!c.on_background) {
+            EXPECT_EQ(getpixel(scr, 0, 0), DRAWN) << "the overfilling frame reached the screen";
+        }
+
+        DRS_start_frame();
+        DRS_update_screen();
+        expect_background(DRS_work, "work bitmap");
+        expect_background(scr, "screen");
+        stop();
+    }
+    destroy_bitmap(bg);
+}
+
+// A mark refused by a full update list changed the work bitmap where nothing
+// needs restoring: the frame's copy is whole, so the screen shows it, and the
+// next frame goes on from the lists without a repaint.
+TEST_F(DrsTest, FullUpdateListCopiesWholeAndRepaintsNothing)
+{
+    start(64, 48, 1); // each list holds 2 marks
+    DRS_start_frame();
+    for (int i = 0; i < 3; i++) {
+        rectfill(DRS_work, i * 10, 0, i * 10 + 4, 4, 0xff00ff);
+        DRS_buffer_changed(i * 10, 0, 5, 5);
+    }
+    paints.clear();
+    DRS_update_screen();
+    EXPECT_TRUE(is_full(paints_to(scr), scr));
+    EXPECT_EQ(getpixel(scr, 20, 0), 0xff00ff);
+    paints.clear();
+    DRS_start_frame();
+    DRS_update_screen();
+    EXPECT_TRUE(paints.empty());
 }
 
 TEST_F(DrsTest, RepaintsLastFrameFromColourOrBitmap)
