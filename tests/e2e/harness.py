@@ -28,7 +28,7 @@ colour-table cache never touch the build tree or another test. Windows that
 live only a moment are caught by s.titles_seen(), which records every window
 title set on the display since the Session began.
 
-The test probes (game_run, hiscore_probe, input_probe: see probes/) are started
+The test probes (game_run, hiscore_probe, input_probe, drs_probe: see probes/) are started
 the same way; they are built in the tests' build tree, not beside the games.
 The CTest entries set RUVO_BIN_DIR (where the games and their data are),
 RUVO_PROBE_DIR (where the probes are) and RUVO_E2E_ARTIFACTS (where
