@@ -9,10 +9,10 @@ BITMAP *DRS_work = NULL;
 
 static BITMAP *background = NULL; // borrowed; NULL: repaint with bg_colour
 static int bg_colour = 0;
-static int full_redraw = 0;     // set: the next update copies everything, and a
-                                 // frame start repaints everything
-static int repaint_pending = 0;  // set: the next frame start repaints everything,
-                                 // even after a full copy
+static int full_redraw = 0;     // the next update copies everything; set at a
+                                // frame start, that start repaints everything
+static int repaint_pending = 0; // the next frame start repaints everything,
+                                // even after a full copy cleared full_redraw
 static int double_buffer = 0;
 static int vsync_on = 0;
 static int offset_x = 0, offset_y = 0;
@@ -339,13 +339,15 @@ static void append(DRS_RECT *list, int *count, int x, int y, int w, int h)
 }
 
 // A mark that would have been repainted at the next frame start is refused
-// because a list is full. The full copy at this frame's update shows what it
-// covers, but that copy alone would leave the area unrepainted at the next
-// frame start: what was drawn there (or the old background) would stay in the
-// work bitmap and on the screen until a restart, up to a second in the game.
-// So the refusal also makes the next frame a full redraw: a whole repaint at
-// its start and a whole copy at its update. The lists are used again after
-// that.
+// because a list is full. A full redraw is to stand in for whatever the lists
+// cannot describe, and a full copy at this frame's update is only half of one:
+// it shows what the mark covers, but the next frame start would then repaint
+// the listed marks alone, and what was drawn there (or the old background)
+// would stay in the work bitmap and on the screen until a restart, up to a
+// second in the game. So the refusal also leaves a repaint pending that the
+// full copy does not clear, and the next frame is a full redraw: a whole
+// repaint at its start, a whole copy at its update. Its marks are listed
+// again as usual.
 static void refuse_restored_mark(void)
 {
     full_redraw = 1;
