@@ -20,11 +20,12 @@ enum {
 };
 
 // Enters score for player (1 or 2, shown in the prompt). Finds the first entry
-// with a lower score (equal scores go below), moves the lower entries down,
-// shows the table with that row marked and lets the player type a name
-// (Enter or Escape ends it; an empty name is stored as "_"). Returns the rank
-// 0..9, or -1 when the score enters nowhere: then nothing is shown and the
-// file is left untouched. When saving fails the old file stays whole.
+// with a lower score (equal scores go below), moves the lower entries down
+// (each moved name keeps its bytes in the file), shows the table with that
+// row marked and lets the player type a name (Enter or Escape ends it; an
+// empty name is stored as "_"). Returns the rank 0..9, or -1 when the score
+// enters nowhere: then nothing is shown and the file is left untouched.
+// When saving fails the old file stays whole.
 int ProcessHighScore(int score, int player);
 
 // Shows the table with "Press any key to continue" until a key is pressed;

@@ -371,6 +371,55 @@ TEST_F(HiscoreTest, HandEditedFilesStillGiveTenRowsAndShiftWhole)
     }
 }
 
+// A moved row keeps its name's bytes, whatever the program's 8-bit text
+// format makes of them: the library reads "€uro" as "^uro", a byte that is
+// not UTF-8 as '^', and a new score must not store those readings. The moved
+// line keeps its layout too; only its key changes.
+TEST_F(HiscoreTest, MovedRowsKeepTheBytesOfTheirNames)
+{
+    const std::string euro = "\xe2\x82\xac" "uro";
+    auto full_with = [](std::vector<std::pair<int, std::string>> names) {
+        std::vector<ENTRY> t = full_table();
+        for (const auto &n : names)
+            t[size_t(n.first)].name = n.second;
+        return table_file(t);
+    };
+    struct CASE {
+        const char *what;
+        std::string text;
+        int score;                       // enters as "New"
+        std::vector<std::string> lines;  // the new file holds each
+    };
+    const CASE cases[] = {
+        {"a name beyond Latin-1", full_with({{3, euro}}), 95, {"Name4 = " + euro + "\nScore4 = 70\n"}},
+        {"four-byte characters", full_with({{2, "\xf0\x9f\x98\x80 smile"}}), 1000,
+         {"Name3 = \xf0\x9f\x98\x80 smile\n"}},
+        {"two such rows side by side", full_with({{5, euro}, {6, "\xe2\x84\xa2"}}), 65,
+         {"Name6 = " + euro + "\nScore6 = 50\n", "Name7 = \xe2\x84\xa2\nScore7 = 40\n"}},
+        {"Latin-1 in UTF-8", full_with({{3, "caf\xc3\xa9"}}), 95, {"Name4 = caf\xc3\xa9\n"}},
+        {"a byte that is not UTF-8", full_with({{3, "Ren\xe9"}}), 95, {"Name4 = Ren\xe9\n"}},
+        {"the layout of the line", "[scores]\r\n  Name0\t=  " + euro + "  ; note\r\nScore0 = 9\r\nName1 " + euro + "\r\n",
+         10, {"  Name1\t=  " + euro + "  ; note\r\n", "Name2 " + euro + "\r\n", "Name0 = New\n"}},
+        {"the last line without its end", "[scores]\nScore0 = 9\nName0 = " + euro, 10,
+         {"Name0 = New\n", "Name1 = " + euro + "\n"}},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempDir::write(HISCORE_FILE, c.text);
+        const std::vector<ENTRY> before = stored_table();
+        const int rank = enter(c.score, 1, "New\n");
+        ASSERT_GE(rank, 0);
+        const std::string after = ScopedTempDir::read(HISCORE_FILE);
+        for (const std::string &line : c.lines)
+            EXPECT_NE(after.find(line), std::string::npos) << "missing " << line << " in\n" << after;
+        // The library reads each moved row as it read it before the move.
+        std::vector<ENTRY> expected = before;
+        expected.insert(expected.begin() + rank, ENTRY{"New", c.score});
+        expected.pop_back();
+        EXPECT_EQ(stored_table(), expected);
+    }
+}
+
 class HiscoreSaveTest : public HiscoreTest {
 protected:
     // The file after entering 65 as "New" into the full table, made without faults.
