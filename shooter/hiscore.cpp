@@ -113,6 +113,16 @@ void draw_table(const HISCORE_ENTRY table[HISCORE_ENTRIES], int mark_row, int ma
     }
 }
 
+// Whether the font has a glyph of its own for c; for any other character the
+// library draws its '^' mark.
+bool font_has_glyph(FONT *f, int c)
+{
+    for (int r = 0, n = get_font_ranges(f); r < n; r++)
+        if (c >= get_font_range_begin(f, r) && c <= get_font_range_end(f, r))
+            return true;
+    return false;
+}
+
 // Width of one character in DigitFont.
 int char_width(int c)
 {
@@ -305,7 +315,9 @@ int my_edit_proc(int msg, DIALOG *d, int c)
         return D_USED_CHAR;
 
     case MSG_UCHAR:
-        if (c < 32 || !uisok(c) || ignore_next_char)
+        // A name holds only what the table can show: characters DigitFont
+        // draws. Any other key (é with the game's ASCII font) types nothing.
+        if (c < 32 || !uisok(c) || !font_has_glyph(DigitFont, c) || ignore_next_char)
             return D_O_K;
         // Besides the character limit the bytes must fit the buffer: in a
         // multi-byte encoding 22 characters can need more than its 80 bytes.

@@ -42,6 +42,8 @@ void draw_high_score_table(int mark_row, int mark_score, int player);
 // HISCORE_NAME_SIZE bytes, d1 the most characters, d2 the cursor, dp3 the
 // saved background (made at MSG_START, freed at MSG_END). Draws in DigitFont
 // into BackBuffer and copies it to the screen. Enter closes a D_EXIT field.
+// Takes only characters DigitFont has a glyph for (MSG_UCHAR of any other
+// gives D_O_K and inserts nothing).
 int my_edit_proc(int msg, DIALOG *d, int c);
 
 // Test seam: how ProcessHighScore runs its name dialog (the dialog and the

@@ -598,10 +598,67 @@ TEST_F(EditFieldTest, MessageResults)
     EXPECT_STREQ(name, "abcdefghijklmnopqrstuv");
 }
 
+// What the field takes, its font draws: a character the font has no glyph
+// for (the library would draw '^') types nothing, whatever the font is. The
+// game's own font holds ' ' to '~' only, as the first font here does.
+TEST_F(EditFieldTest, TheFieldTakesOnlyCharactersItsFontDraws)
+{
+    FONT *ascii = extract_font_range(font, ' ', '~');
+    FONT *a_only = extract_font_range(font, 'A', 'A');
+    FONT *e_acute = extract_font_range(font, 0xE9, 0xE9);
+    FONT *a_and_e = merge_fonts(a_only, e_acute);
+    ASSERT_TRUE(ascii && a_only && e_acute && a_and_e);
+    struct CASE {
+        const char *font_name;
+        FONT *f;
+        int c;
+        bool taken;
+    };
+    const CASE cases[] = {
+        {"ASCII", ascii, 'a', true},
+        {"ASCII", ascii, ' ', true},
+        {"ASCII", ascii, '~', true},
+        {"ASCII", ascii, '^', true},
+        {"ASCII", ascii, 0x7F, false},
+        {"ASCII", ascii, 0xE9, false},  // é
+        {"ASCII", ascii, 0xA0, false},
+        {"ASCII", ascii, 0x20AC, false},  // €
+        {"library's", font, 0x7F, true},
+        {"library's", font, 0xE9, true},
+        {"library's", font, 0xA0, false},  // a gap between its ranges
+        {"library's", font, 0xA1, true},
+        {"library's", font, 0x20AC, false},  // it has €, but the 8-bit text format can not hold it
+        {"A and é", a_and_e, 'A', true},
+        {"A and é", a_and_e, 'B', false},
+        {"A and é", a_and_e, 0xE9, true},
+        {"A and é", a_and_e, 0xEA, false},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.font_name << " font, character " << c.c);
+        DigitFont = c.f;
+        set_text("x", 1);
+        my_edit_proc(MSG_CHAR, &field, 0);
+        EXPECT_EQ(my_edit_proc(MSG_UCHAR, &field, c.c), c.taken ? D_USED_CHAR : D_O_K);
+        char want[16] = "x";
+        if (c.taken)
+            usetc(want + 1 + usetc(want + 1, c.c), 0);
+        EXPECT_STREQ(name, want);
+        EXPECT_EQ(field.d2, c.taken ? 2 : 1);
+    }
+    DigitFont = font;
+    for (FONT *f : {ascii, a_only, e_acute, a_and_e})
+        destroy_font(f);
+}
+
 // In UTF-8, 22 four-byte characters would need 89 bytes: the buffer's 80
-// bound the name before the character limit does.
+// bound the name before the character limit does. The field takes only what
+// its font draws, so the font gets a glyph at U+1F600 (the library's 'A').
 TEST_F(EditFieldTest, MultiByteCharactersNeverPassTheBuffer)
 {
+    FONT *emoji = extract_font_range(font, 'A', 'A');
+    ASSERT_NE(emoji, nullptr);
+    ASSERT_EQ(transpose_font(emoji, 0x1F600 - 'A'), 0);
+    DigitFont = emoji;
     std::memset(name, '#', sizeof name);
     name[0] = 0;
     field.d2 = 0;
@@ -613,6 +670,8 @@ TEST_F(EditFieldTest, MultiByteCharactersNeverPassTheBuffer)
     int chars = ustrlen(name);
     int bytes = ustrsizez(name);
     set_uformat(U_ASCII);
+    DigitFont = font;
+    destroy_font(emoji);
     EXPECT_EQ(chars, 19);
     EXPECT_LE(bytes, HISCORE_NAME_SIZE);
     for (size_t i = HISCORE_NAME_SIZE; i < sizeof name; i++)
