@@ -208,12 +208,40 @@ void insert_line(std::vector<CONFIG_LINE> *lines, size_t at, const CONFIG_LINE &
     lines->insert(lines->begin() + static_cast<long>(at), line);
 }
 
+// An entry's line as the library writes it: "name = value" in the file's
+// encoding; empty for a NULL or empty value, which is no entry.
+std::string value_line(const char *name, const char *value)
+{
+    if (!value || !*value)
+        return "";
+    const std::string text = std::string(name) + " = " + value;
+    std::vector<char> utf8(static_cast<size_t>(uconvert_size(text.c_str(), U_CURRENT, U_UTF8)));
+    do_uconvert(text.c_str(), U_CURRENT, utf8.data(), U_UTF8, static_cast<int>(utf8.size()));
+    return std::string(utf8.data()) + "\n";
+}
+
+// The first line of entry `from` in the section (the one readers get), with
+// its name changed to `to` and every other byte kept; empty when there is none.
+std::string copied_line(const std::vector<CONFIG_LINE> &lines, const std::string &header, const char *from, const char *to)
+{
+    for (const CONFIG_LINE &line : lines) {
+        if (line.section != header || line.name != from)
+            continue;
+        std::string text = line.text;
+        text.replace(text.find(line.name), line.name.size(), to);
+        if (!std::strchr("\r\n", text.back()))
+            text += '\n';
+        return text;
+    }
+    return "";
+}
+
 // Sets one entry as set_config_string does: the key's lines in its section
-// go, and a value, written "name = value" in the file's encoding as the
-// library writes it, takes the first one's place or else stands after the
-// section's last entry (after its header when it has none); a missing
-// section is added at the end of the file. Every other line stays as it was.
-void set_entry(std::vector<CONFIG_LINE> *lines, const char *section, const char *name, const char *value)
+// go, and the entry's new line (none when empty) takes the first one's place
+// or else stands after the section's last entry (after its header when it has
+// none); a missing section is added at the end of the file. Every other line
+// stays as it was.
+void set_entry(std::vector<CONFIG_LINE> *lines, const char *section, const char *name, const std::string &entry)
 {
     const std::string header = section_header(section);
     bool have_section = header.empty();
@@ -231,7 +259,7 @@ void set_entry(std::vector<CONFIG_LINE> *lines, const char *section, const char 
             place = i + 1;
         i++;
     }
-    if (!value || !*value)
+    if (entry.empty())
         return;
     if (!have_section) {
         if (!lines->empty())
@@ -239,10 +267,7 @@ void set_entry(std::vector<CONFIG_LINE> *lines, const char *section, const char 
         insert_line(lines, lines->size(), {header + "\n", header, header});
         place = lines->size();
     }
-    const std::string text = std::string(name) + " = " + value;
-    std::vector<char> utf8(static_cast<size_t>(uconvert_size(text.c_str(), U_CURRENT, U_UTF8)));
-    do_uconvert(text.c_str(), U_CURRENT, utf8.data(), U_UTF8, static_cast<int>(utf8.size()));
-    insert_line(lines, first != std::string::npos ? first : place, {std::string(utf8.data()) + "\n", header, name});
+    insert_line(lines, first != std::string::npos ? first : place, {entry, header, name});
 }
 
 // What readers get for an entry once it is written: the value without the
@@ -338,11 +363,21 @@ int SAFEFILE_set_config_strings(const char *path, const SAFEFILE_CONFIG_VALUE *v
     std::string old;
     int result = -1;
     if (read_file(path, &old)) {
-        std::vector<CONFIG_LINE> lines = split_lines(old);
+        const std::vector<CONFIG_LINE> old_lines = split_lines(old);
+        const CONFIG_READING old_reading = expect;
+        std::vector<CONFIG_LINE> lines = old_lines;
         for (int i = 0; i < count; i++) {
             const SAFEFILE_CONFIG_VALUE &v = values[i];
-            set_entry(&lines, v.section, v.name, v.value);
-            set_read_value(&expect, v.section, v.name, v.value);
+            const std::string header = section_header(v.section);
+            const auto source = v.copy_of ? old_reading.find({header, v.copy_of}) : old_reading.end();
+            const std::string copy = source != old_reading.end() ? copied_line(old_lines, header, v.copy_of, v.name) : "";
+            if (!copy.empty()) {
+                set_entry(&lines, v.section, v.name, copy);
+                set_read_value(&expect, v.section, v.name, source->second.c_str());
+            } else {
+                set_entry(&lines, v.section, v.name, value_line(v.name, v.value));
+                set_read_value(&expect, v.section, v.name, v.value);
+            }
         }
         std::string text;
         for (const CONFIG_LINE &line : lines)

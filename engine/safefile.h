@@ -33,6 +33,12 @@ struct SAFEFILE_CONFIG_VALUE {
     const char *section;  // as for set_config_string: "controls", "[scores]", or NULL for the root
     const char *name;
     const char *value;
+    // Non-NULL: the entry becomes a copy of the file's entry of this name in
+    // the same section as the file stood before this save: its line with only
+    // the name changed, so the value keeps its bytes (text the library can
+    // not represent in the program's text format included). Only when the
+    // file has no such entry does value apply.
+    const char *copy_of = nullptr;
 };
 
 // Sets each entry in the configuration file at path (missing: an empty one)

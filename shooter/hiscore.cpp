@@ -50,17 +50,23 @@ void read_table(HISCORE_ENTRY table[HISCORE_ENTRIES])
 // disk turns into a lost table. So the library's copy is only ever read, and
 // the changed entries go to the file through the crash-safe writer, which
 // leaves the file freshly read and unchanged in the library.
-int save_entries(const HISCORE_ENTRY table[HISCORE_ENTRIES], int from)
+//
+// Entry rank gets its new name; the entries below it are the moved rows. A
+// moved name is copied in the file's own bytes: the library hands names to
+// us in the program's 8-bit text format, with '^' for every character that
+// format can not hold ("€uro" reads as "^uro"), so writing back what it read
+// would change a stored name.
+int save_entries(const HISCORE_ENTRY table[HISCORE_ENTRIES], int rank)
 {
     char keys[HISCORE_ENTRIES][2][16];
     char scores[HISCORE_ENTRIES][16];
     SAFEFILE_CONFIG_VALUE values[2 * HISCORE_ENTRIES];
     int count = 0;
-    for (int i = from; i < HISCORE_ENTRIES; i++) {
+    for (int i = rank; i < HISCORE_ENTRIES; i++) {
         key_name(keys[i][0], sizeof keys[i][0], "Name", i);
         key_name(keys[i][1], sizeof keys[i][1], "Score", i);
         std::snprintf(scores[i], sizeof scores[i], "%i", table[i].score);
-        values[count++] = {SECTION, keys[i][0], table[i].name.c_str()};
+        values[count++] = {SECTION, keys[i][0], table[i].name.c_str(), i > rank ? keys[i - 1][0] : nullptr};
         values[count++] = {SECTION, keys[i][1], scores[i]};
     }
     push_config_state();
@@ -105,6 +111,16 @@ void draw_table(const HISCORE_ENTRY table[HISCORE_ENTRIES], int mark_row, int ma
         else
             textprintf_ex(BackBuffer, DigitFont, name_x(), y, white, -1, "%s", table[i].name.c_str());
     }
+}
+
+// Whether the font has a glyph of its own for c; for any other character the
+// library draws its '^' mark.
+bool font_has_glyph(FONT *f, int c)
+{
+    for (int r = 0, n = get_font_ranges(f); r < n; r++)
+        if (c >= get_font_range_begin(f, r) && c <= get_font_range_end(f, r))
+            return true;
+    return false;
 }
 
 // Width of one character in DigitFont.
@@ -299,7 +315,9 @@ int my_edit_proc(int msg, DIALOG *d, int c)
         return D_USED_CHAR;
 
     case MSG_UCHAR:
-        if (c < 32 || !uisok(c) || ignore_next_char)
+        // A name holds only what the table can show: characters DigitFont
+        // draws. Any other key (é with the game's ASCII font) types nothing.
+        if (c < 32 || !uisok(c) || !font_has_glyph(DigitFont, c) || ignore_next_char)
             return D_O_K;
         // Besides the character limit the bytes must fit the buffer: in a
         // multi-byte encoding 22 characters can need more than its 80 bytes.

@@ -20,11 +20,12 @@ enum {
 };
 
 // Enters score for player (1 or 2, shown in the prompt). Finds the first entry
-// with a lower score (equal scores go below), moves the lower entries down,
-// shows the table with that row marked and lets the player type a name
-// (Enter or Escape ends it; an empty name is stored as "_"). Returns the rank
-// 0..9, or -1 when the score enters nowhere: then nothing is shown and the
-// file is left untouched. When saving fails the old file stays whole.
+// with a lower score (equal scores go below), moves the lower entries down
+// (each moved name keeps its bytes in the file), shows the table with that
+// row marked and lets the player type a name (Enter or Escape ends it; an
+// empty name is stored as "_"). Returns the rank 0..9, or -1 when the score
+// enters nowhere: then nothing is shown and the file is left untouched.
+// When saving fails the old file stays whole.
 int ProcessHighScore(int score, int player);
 
 // Shows the table with "Press any key to continue" until a key is pressed;
@@ -41,6 +42,8 @@ void draw_high_score_table(int mark_row, int mark_score, int player);
 // HISCORE_NAME_SIZE bytes, d1 the most characters, d2 the cursor, dp3 the
 // saved background (made at MSG_START, freed at MSG_END). Draws in DigitFont
 // into BackBuffer and copies it to the screen. Enter closes a D_EXIT field.
+// Takes only characters DigitFont has a glyph for (MSG_UCHAR of any other
+// gives D_O_K and inserts nothing).
 int my_edit_proc(int msg, DIALOG *d, int c);
 
 // Test seam: how ProcessHighScore runs its name dialog (the dialog and the

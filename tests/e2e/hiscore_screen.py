@@ -6,7 +6,7 @@ WHITE = (255, 255, 255)
 
 
 def name_field(s, png, origin=(0, 0)):
-    """(rank, cursor block shown) of the marked row, found by its green outline
+    """(rank, cursor block shown, text height) of the marked row, found by its green outline
     at layout x 3 (the outline reaches 2 pixels past the text on each side, so
     the text height follows from it); None while no row is marked."""
     ox, oy = origin
@@ -21,7 +21,16 @@ def name_field(s, png, origin=(0, 0)):
     # The empty field's cursor: a column of white the text's height, left of x 120.
     strip = s.pixels(png, ox, oy + y, 120, h)
     block = any(all(strip[r * 120 + x] == WHITE for r in range(h)) for x in range(30, 120))
-    return rank, block
+    return rank, block, h
+
+
+def row_ink(s, png, rank, h, origin=(0, 0), x0=36, x1=500):
+    """The white pixels (x, y) of a row's name column, relative to the row:
+    x0 lies past the row number, x1 before the scores."""
+    ox, oy = origin
+    y = (h + 3) * rank + 50
+    strip = s.pixels(png, ox + x0, oy + y, x1 - x0, h)
+    return {(i % (x1 - x0), i // (x1 - x0)) for i, px in enumerate(strip) if px == WHITE}
 
 
 def entry_ready(s, png, origin=(0, 0)):

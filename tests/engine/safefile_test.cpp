@@ -450,4 +450,34 @@ TEST_F(SafeFileTest, AnotherFileBetweenPushAndPopLeavesTheControlsSelected)
     rmdir("data");
 }
 
+// A copied entry takes the old file's line of its source with only the name
+// changed, even when the program's text format can not hold its value; a
+// source the old file lacks (or holds empty) gives the entry its value.
+TEST_F(SafeFileTest, ACopiedEntryTakesItsSourceLineAsTheOldFileHeldIt)
+{
+    struct Case {
+        const char *name;
+        const char *start;
+        std::vector<SAFEFILE_CONFIG_VALUE> values;
+        const char *want;
+    };
+    const Case cases[] = {
+        {"bytes beyond the text format", "[s]\na = \xe2\x82\xac\nb = x\n", {{"s", "b", "^", "a"}},
+         "[s]\na = \xe2\x82\xac\nb = \xe2\x82\xac\n"},
+        {"a chain reads the old file", "[s]\na = 1\nb = 2\nc = 3\n", {{"s", "c", "", "b"}, {"s", "b", "", "a"}, {"s", "a", "0"}},
+         "[s]\na = 0\nb = 1\nc = 2\n"},
+        {"the line's own layout", "[s]\n  a\t= \xff ; x\r\n", {{"s", "b", "", "a"}}, "[s]\n  a\t= \xff ; x\r\n  b\t= \xff ; x\r\n"},
+        {"no line end", "[s]\na = \xe2\x82\xac", {{"s", "b", "", "a"}}, "[s]\na = \xe2\x82\xac\nb = \xe2\x82\xac\n"},
+        {"a missing source", "[s]\nb = 2\n", {{"s", "b", "Vyn", "a"}}, "[s]\nb = Vyn\n"},
+        {"an empty source", "[s]\na =\nb = 2\n", {{"s", "b", "Vyn", "a"}}, "[s]\na =\nb = Vyn\n"},
+        {"another section's key", "[t]\na = 1\n[s]\nb = 2\n", {{"s", "b", nullptr, "a"}}, "[t]\na = 1\n[s]\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir::write("ours.cfg", c.start);
+        ASSERT_EQ(SAFEFILE_set_config_strings("ours.cfg", c.values.data(), static_cast<int>(c.values.size())), 0);
+        EXPECT_EQ(ScopedTempDir::read("ours.cfg"), c.want);
+    }
+}
+
 }  // namespace

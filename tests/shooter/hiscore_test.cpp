@@ -371,6 +371,55 @@ TEST_F(HiscoreTest, HandEditedFilesStillGiveTenRowsAndShiftWhole)
     }
 }
 
+// A moved row keeps its name's bytes, whatever the program's 8-bit text
+// format makes of them: the library reads "€uro" as "^uro", a byte that is
+// not UTF-8 as '^', and a new score must not store those readings. The moved
+// line keeps its layout too; only its key changes.
+TEST_F(HiscoreTest, MovedRowsKeepTheBytesOfTheirNames)
+{
+    const std::string euro = "\xe2\x82\xac" "uro";
+    auto full_with = [](std::vector<std::pair<int, std::string>> names) {
+        std::vector<ENTRY> t = full_table();
+        for (const auto &n : names)
+            t[size_t(n.first)].name = n.second;
+        return table_file(t);
+    };
+    struct CASE {
+        const char *what;
+        std::string text;
+        int score;                       // enters as "New"
+        std::vector<std::string> lines;  // the new file holds each
+    };
+    const CASE cases[] = {
+        {"a name beyond Latin-1", full_with({{3, euro}}), 95, {"Name4 = " + euro + "\nScore4 = 70\n"}},
+        {"four-byte characters", full_with({{2, "\xf0\x9f\x98\x80 smile"}}), 1000,
+         {"Name3 = \xf0\x9f\x98\x80 smile\n"}},
+        {"two such rows side by side", full_with({{5, euro}, {6, "\xe2\x84\xa2"}}), 65,
+         {"Name6 = " + euro + "\nScore6 = 50\n", "Name7 = \xe2\x84\xa2\nScore7 = 40\n"}},
+        {"Latin-1 in UTF-8", full_with({{3, "caf\xc3\xa9"}}), 95, {"Name4 = caf\xc3\xa9\n"}},
+        {"a byte that is not UTF-8", full_with({{3, "Ren\xe9"}}), 95, {"Name4 = Ren\xe9\n"}},
+        {"the layout of the line", "[scores]\r\n  Name0\t=  " + euro + "  ; note\r\nScore0 = 9\r\nName1 " + euro + "\r\n",
+         10, {"  Name1\t=  " + euro + "  ; note\r\n", "Name2 " + euro + "\r\n", "Name0 = New\n"}},
+        {"the last line without its end", "[scores]\nScore0 = 9\nName0 = " + euro, 10,
+         {"Name0 = New\n", "Name1 = " + euro + "\n"}},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempDir::write(HISCORE_FILE, c.text);
+        const std::vector<ENTRY> before = stored_table();
+        const int rank = enter(c.score, 1, "New\n");
+        ASSERT_GE(rank, 0);
+        const std::string after = ScopedTempDir::read(HISCORE_FILE);
+        for (const std::string &line : c.lines)
+            EXPECT_NE(after.find(line), std::string::npos) << "missing " << line << " in\n" << after;
+        // The library reads each moved row as it read it before the move.
+        std::vector<ENTRY> expected = before;
+        expected.insert(expected.begin() + rank, ENTRY{"New", c.score});
+        expected.pop_back();
+        EXPECT_EQ(stored_table(), expected);
+    }
+}
+
 class HiscoreSaveTest : public HiscoreTest {
 protected:
     // The file after entering 65 as "New" into the full table, made without faults.
@@ -549,10 +598,67 @@ TEST_F(EditFieldTest, MessageResults)
     EXPECT_STREQ(name, "abcdefghijklmnopqrstuv");
 }
 
+// What the field takes, its font draws: a character the font has no glyph
+// for (the library would draw '^') types nothing, whatever the font is. The
+// game's own font holds ' ' to '~' only, as the first font here does.
+TEST_F(EditFieldTest, TheFieldTakesOnlyCharactersItsFontDraws)
+{
+    FONT *ascii = extract_font_range(font, ' ', '~');
+    FONT *a_only = extract_font_range(font, 'A', 'A');
+    FONT *e_acute = extract_font_range(font, 0xE9, 0xE9);
+    FONT *a_and_e = merge_fonts(a_only, e_acute);
+    ASSERT_TRUE(ascii && a_only && e_acute && a_and_e);
+    struct CASE {
+        const char *font_name;
+        FONT *f;
+        int c;
+        bool taken;
+    };
+    const CASE cases[] = {
+        {"ASCII", ascii, 'a', true},
+        {"ASCII", ascii, ' ', true},
+        {"ASCII", ascii, '~', true},
+        {"ASCII", ascii, '^', true},
+        {"ASCII", ascii, 0x7F, false},
+        {"ASCII", ascii, 0xE9, false},  // é
+        {"ASCII", ascii, 0xA0, false},
+        {"ASCII", ascii, 0x20AC, false},  // €
+        {"library's", font, 0x7F, true},
+        {"library's", font, 0xE9, true},
+        {"library's", font, 0xA0, false},  // a gap between its ranges
+        {"library's", font, 0xA1, true},
+        {"library's", font, 0x20AC, false},  // it has €, but the 8-bit text format can not hold it
+        {"A and é", a_and_e, 'A', true},
+        {"A and é", a_and_e, 'B', false},
+        {"A and é", a_and_e, 0xE9, true},
+        {"A and é", a_and_e, 0xEA, false},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.font_name << " font, character " << c.c);
+        DigitFont = c.f;
+        set_text("x", 1);
+        my_edit_proc(MSG_CHAR, &field, 0);
+        EXPECT_EQ(my_edit_proc(MSG_UCHAR, &field, c.c), c.taken ? D_USED_CHAR : D_O_K);
+        char want[16] = "x";
+        if (c.taken)
+            usetc(want + 1 + usetc(want + 1, c.c), 0);
+        EXPECT_STREQ(name, want);
+        EXPECT_EQ(field.d2, c.taken ? 2 : 1);
+    }
+    DigitFont = font;
+    for (FONT *f : {ascii, a_only, e_acute, a_and_e})
+        destroy_font(f);
+}
+
 // In UTF-8, 22 four-byte characters would need 89 bytes: the buffer's 80
-// bound the name before the character limit does.
+// bound the name before the character limit does. The field takes only what
+// its font draws, so the font gets a glyph at U+1F600 (the library's 'A').
 TEST_F(EditFieldTest, MultiByteCharactersNeverPassTheBuffer)
 {
+    FONT *emoji = extract_font_range(font, 'A', 'A');
+    ASSERT_NE(emoji, nullptr);
+    ASSERT_EQ(transpose_font(emoji, 0x1F600 - 'A'), 0);
+    DigitFont = emoji;
     std::memset(name, '#', sizeof name);
     name[0] = 0;
     field.d2 = 0;
@@ -564,6 +670,8 @@ TEST_F(EditFieldTest, MultiByteCharactersNeverPassTheBuffer)
     int chars = ustrlen(name);
     int bytes = ustrsizez(name);
     set_uformat(U_ASCII);
+    DigitFont = font;
+    destroy_font(emoji);
     EXPECT_EQ(chars, 19);
     EXPECT_LE(bytes, HISCORE_NAME_SIZE);
     for (size_t i = HISCORE_NAME_SIZE; i < sizeof name; i++)
