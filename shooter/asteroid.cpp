@@ -42,7 +42,7 @@ ASTEROID *create_asteroid(int type, int size)
                           static_cast<float>((r3 % PLAYFIELD_H - PLAYFIELD_H / 2) / 4.0));
 
     const int r5 = std::rand();
-    set_particle_angle(p, static_cast<float>((r5 % 360) / 180.0 * 3.14159));
+    set_particle_angle(p, static_cast<float>((r5 % 360) / 180.0 * PARTICLE_PI));
 
     const int r6 = std::rand();
     set_particle_rotation_speed(p, itofix(r6 % 100) - itofix(50));

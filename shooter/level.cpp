@@ -82,7 +82,7 @@ int DustBlast(PARTICLE *at, int n)
         if (!p)
             continue;
         const int r0 = std::rand();
-        const float g = static_cast<float>((r0 % 360) * 3.1415 / 180);
+        const float g = static_cast<float>((r0 % 360) * GAME_PI / 180);
         const int r1 = std::rand();
         const int r2 = std::rand();
         set_particle_coord(p, at->x + (r2 % 200 - 100) / 10, at->y + (r1 % 200 - 100) / 10);
