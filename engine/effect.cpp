@@ -7,7 +7,7 @@
 #include "drs.h"
 #include "gamelink.h"
 #include "gtime.h"
-#include "playfield.h"
+#include "wrapmark.h"
 #include "ptrlist.h"
 
 EFFECT **Effect = nullptr;

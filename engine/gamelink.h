@@ -1,7 +1,7 @@
 // The two globals of the game that the engine reads. The engine is built
-// below the game and sees nothing else of it: the game (its loop and its data
-// loader) defines both, and a program that links the engine without the game
-// defines them itself.
+// below the game and sees nothing else of it: the game defines both (in
+// shooter/gamelink.cpp; its loop and its data loader write them), and a program
+// that links the engine without the game defines them itself.
 #ifndef RUVO_GAMELINK_H
 #define RUVO_GAMELINK_H
 

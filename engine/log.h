@@ -1,6 +1,7 @@
 // The debug log: Log appends a formatted text to "log.txt" in the working
-// directory, after LogIndent tabs. Nothing in the game calls it; it is there
-// for whoever is debugging.
+// directory, after LogIndent tabs. The one caller in the program is the
+// controls editor, which notes there a save of ruvo.cfg that failed; otherwise
+// it is there for whoever is debugging.
 #ifndef RUVO_LOG_H
 #define RUVO_LOG_H
 

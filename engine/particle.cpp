@@ -239,14 +239,14 @@ void set_particle_velocity(PARTICLE *p, float vx, float vy)
 void set_particle_angle(PARTICLE *p, float radians)
 {
     if (p)
-        p->angle = ftofix(radians / 3.14159 * 128);
+        p->angle = ftofix(radians / PARTICLE_PI * 128);
 }
 
 float get_particle_angle(PARTICLE *p)
 {
     if (!p)
         return 0;
-    return static_cast<float>(fixtof(p->angle & 0xFFFFFF) * 3.14159 / 128);
+    return static_cast<float>(fixtof(p->angle & 0xFFFFFF) * PARTICLE_PI / 128);
 }
 
 void set_particle_rotation_speed(PARTICLE *p, fixed units_per_second)

@@ -41,6 +41,9 @@ constexpr int PTYPE_EXHAUST = 'F';
 // last_x of a particle that has never been drawn.
 constexpr int PARTICLE_NEVER_DRAWN = -9999999;
 
+// Radians convert with this pi, not M_PI: stored angles and the tests rely on exactly it.
+constexpr double PARTICLE_PI = 3.14159;
+
 // One moving sprite on the 640 x 480 playfield. Angles are fixed-point with
 // 256 units to a full turn; a tick is 10 ms.
 struct PARTICLE {

@@ -34,8 +34,10 @@ static bool render_particle(PARTICLE *p, BITMAP *frame_bmp, bool is_new)
             particle_fixed_distance(p->render_angle, p->angle) <= ftofix(0.5))
             return false;
         clear_to_color(r, bitmap_mask_color(r));
+        // PARTICLE_PI / 2 added as angle units (about 2.2 degrees), not a quarter
+        // turn of 64: every rotated picture, and so the collisions, rely on it.
         GFX_HQ_RotateSprite(r, frame_bmp, (r->w - frame_bmp->w) / 2, (r->h - frame_bmp->h) / 2,
-                            particle_fixed_add(p->angle, ftofix(1.570795)));
+                            particle_fixed_add(p->angle, ftofix(PARTICLE_PI / 2)));
         p->render_angle = p->angle;
     } else {
         if (!is_new && index == p->render_frame)

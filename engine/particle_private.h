@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "playfield.h"
+#include "wrapmark.h"
 
 // a + b wrapped as two's complement. A spinning particle's angle grows without
 // bound; wrapping changes it by a whole number of turns (65536 units) instead

@@ -6,6 +6,7 @@
 #include "drs.h"
 #include "gamelink.h"
 #include "gtime.h"
+#include "playfield.h"
 #include "ptrlist.h"
 
 STAR **Star = nullptr;
@@ -18,8 +19,8 @@ static int ray_slots = 0;
 static int installed = 0;
 
 static const int LIST_STEP = 16;
-static const int CENTRE_X = 320;
-static const int CENTRE_Y = 240;
+static const int CENTRE_X = PLAYFIELD_W / 2;
+static const int CENTRE_Y = PLAYFIELD_H / 2;
 
 // Whole pixels as fixed point; unlike itofix, defined for negative values too.
 static fixed pixels(int v)
@@ -77,8 +78,8 @@ void add_ray()
     RAY *ray = static_cast<RAY *>(std::calloc(1, sizeof(RAY)));
     if (!ray)
         return;
-    ray->near_x = ray->far_x = static_cast<float>(std::rand() % 640 - CENTRE_X);
-    ray->near_y = ray->far_y = static_cast<float>(std::rand() % 480 - CENTRE_Y);
+    ray->near_x = ray->far_x = static_cast<float>(std::rand() % PLAYFIELD_W - CENTRE_X);
+    ray->near_y = ray->far_y = static_cast<float>(std::rand() % PLAYFIELD_H - CENTRE_Y);
     ray->near_z = 20;
     ray->far_z = 25;
     int r, g, b;
@@ -153,7 +154,7 @@ int process_stars(int)
 {
     if (GamePaused)
         return 0;
-    const fixed right = pixels(640), bottom = pixels(480);
+    const fixed right = pixels(PLAYFIELD_W), bottom = pixels(PLAYFIELD_H);
     for (int i = 0; i < NumStars; i++) {
         STAR *star = Star[i];
         star->x += star->vx / 100;
@@ -185,7 +186,8 @@ int install_star()
 // linearly to 255 on the diamond through the midpoints of the edges.
 static int star_brightness(int px, int py)
 {
-    int brightness = std::abs(2 * px - 640) * 256 / 640 + std::abs(2 * py - 480) * 256 / 480;
+    int brightness = std::abs(2 * px - PLAYFIELD_W) * 256 / PLAYFIELD_W +
+                     std::abs(2 * py - PLAYFIELD_H) * 256 / PLAYFIELD_H;
     if (brightness > 255)
         brightness = 255;
     if (brightness < 128)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "playfield.h"
 
 static int clamp_0_3(int v)
 {
@@ -33,15 +34,15 @@ ASTEROID *create_asteroid(int type, int size)
     // each pair. Scripted random sequences rely on this order.
     const int r1 = std::rand();
     const int r2 = std::rand();
-    set_particle_coord(p, static_cast<float>(r2 % 640), static_cast<float>(r1 % 480));
+    set_particle_coord(p, static_cast<float>(r2 % PLAYFIELD_W), static_cast<float>(r1 % PLAYFIELD_H));
 
     const int r3 = std::rand();
     const int r4 = std::rand();
-    set_particle_velocity(p, static_cast<float>((r4 % 640 - 320) / 4.0),
-                          static_cast<float>((r3 % 480 - 240) / 4.0));
+    set_particle_velocity(p, static_cast<float>((r4 % PLAYFIELD_W - PLAYFIELD_W / 2) / 4.0),
+                          static_cast<float>((r3 % PLAYFIELD_H - PLAYFIELD_H / 2) / 4.0));
 
     const int r5 = std::rand();
-    set_particle_angle(p, static_cast<float>((r5 % 360) / 180.0 * 3.14159));
+    set_particle_angle(p, static_cast<float>((r5 % 360) / 180.0 * PARTICLE_PI));
 
     const int r6 = std::rand();
     set_particle_rotation_speed(p, itofix(r6 % 100) - itofix(50));

@@ -15,6 +15,7 @@
 #include "level.h"
 #include "particle.h"
 #include "player.h"
+#include "playfield.h"
 #include "rules.h"
 #include "scene.h"
 #include "sfx.h"
@@ -39,13 +40,13 @@ constexpr int FPS_FRAMES = 32;         // frames per frame-rate measurement
 void start_position(int i, int n, float *x, float *y)
 {
     if (n == 1) {
-        *x = 320;
-        *y = 240;
+        *x = PLAYFIELD_W / 2;
+        *y = PLAYFIELD_H / 2;
         return;
     }
     double angle = 2 * M_PI * i / n + M_PI;
-    *x = static_cast<float>(320 + (640.0 / 6) * std::cos(angle));
-    *y = static_cast<float>(240 - (480.0 / 6) * std::sin(angle));
+    *x = static_cast<float>(PLAYFIELD_W / 2 + (PLAYFIELD_W / 6.0) * std::cos(angle));
+    *y = static_cast<float>(PLAYFIELD_H / 2 - (PLAYFIELD_H / 6.0) * std::sin(angle));
 }
 
 void set_up_players(int players)
@@ -75,8 +76,8 @@ void create_star_field()
 {
     for (int i = 0; i < NUM_STARS; i++) {
         int g = std::rand() % 64 + 192;
-        int y = std::rand() % 480;
-        int x = std::rand() % 640;
+        int y = std::rand() % PLAYFIELD_H;
+        int x = std::rand() % PLAYFIELD_W;
         create_star(x, y, makecol(g, g, g));
     }
 }

@@ -8,6 +8,7 @@
 #include "alloc.h"
 #include "data.h"
 #include "player.h"
+#include "playfield.h"
 #include "ppcol.h"
 #include "sfx.h"
 
@@ -15,9 +16,6 @@ GAME Game;
 
 // Pixels an asteroid is kept from every ship when a level starts.
 static const double KEEP_AWAY = 80.0;
-
-static const int FIELD_W = 640;
-static const int FIELD_H = 480;
 
 static double distance(const PARTICLE *a, const PARTICLE *b)
 {
@@ -36,7 +34,7 @@ static void keep_away_from(PARTICLE *asteroid, PARTICLE *ship)
     while (distance(asteroid, ship) < KEEP_AWAY) {
         const int r1 = std::rand();
         const int r2 = std::rand();
-        set_particle_coord(asteroid, static_cast<float>(r2 % FIELD_W), static_cast<float>(r1 % FIELD_H));
+        set_particle_coord(asteroid, static_cast<float>(r2 % PLAYFIELD_W), static_cast<float>(r1 % PLAYFIELD_H));
     }
 }
 
@@ -84,7 +82,7 @@ int DustBlast(PARTICLE *at, int n)
         if (!p)
             continue;
         const int r0 = std::rand();
-        const float g = static_cast<float>((r0 % 360) * 3.1415 / 180);
+        const float g = static_cast<float>((r0 % 360) * GAME_PI / 180);
         const int r1 = std::rand();
         const int r2 = std::rand();
         set_particle_coord(p, at->x + (r2 % 200 - 100) / 10, at->y + (r1 % 200 - 100) / 10);
@@ -129,14 +127,14 @@ int Collide(PARTICLE *a, BITMAP *image_a, PARTICLE *b, BITMAP *image_b)
     // across any edge or corner of the field is found.
     static const int shifts[9][2] = {
         {0, 0},
-        {-FIELD_W, 0},
-        {FIELD_W, 0},
-        {0, -FIELD_H},
-        {-FIELD_W, -FIELD_H},
-        {FIELD_W, -FIELD_H},
-        {0, FIELD_H},
-        {-FIELD_W, FIELD_H},
-        {FIELD_W, FIELD_H},
+        {-PLAYFIELD_W, 0},
+        {PLAYFIELD_W, 0},
+        {0, -PLAYFIELD_H},
+        {-PLAYFIELD_W, -PLAYFIELD_H},
+        {PLAYFIELD_W, -PLAYFIELD_H},
+        {0, PLAYFIELD_H},
+        {-PLAYFIELD_W, PLAYFIELD_H},
+        {PLAYFIELD_W, PLAYFIELD_H},
     };
     for (const auto &s : shifts)
         if (check_pp_collision_normal(image_a, image_b, ax + s[0], ay + s[1], bx, by))

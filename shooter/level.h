@@ -20,6 +20,9 @@ struct PLAYER;
 // run of the 20 ms rules task while they are above 0 and not TIMER_OFF.
 constexpr int TIMER_OFF = 0x7fffffff;
 
+// The game's own pi (dust, debris, split pieces), not M_PI: seeded games and tests rely on it.
+constexpr double GAME_PI = 3.1415;
+
 struct GAME {
     ASTEROID **asteroids;      // the level's asteroids, owned; unordered (removal moves the last entry in)
     int num_asteroids;         // entries in asteroids; 0: the level is cleared

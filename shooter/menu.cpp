@@ -21,6 +21,8 @@ namespace {
 constexpr double PI = 3.141592653589793;
 
 // The menu layout is fixed at 640x480, in the top-left corner of any screen.
+// It is a screen layout of its own, like the credits' and the score table's:
+// the playfield (playfield.h) only has the same numbers.
 constexpr int LAYOUT_W = 640;
 constexpr int LAYOUT_H = 480;
 constexpr int CENTRE_X = LAYOUT_W / 2;
@@ -147,7 +149,7 @@ void MENU_InitDots(MENU_DOT *dots, int n)
 {
     for (int i = 0; i < n; i++) {
         MENU_DOT &dot = dots[i];
-        int radius = std::rand() % 640 - 320;
+        int radius = std::rand() % LAYOUT_W - CENTRE_X;
         int degrees = std::rand() % 360;
         dot.radius = static_cast<float>(radius);
         dot.phase = static_cast<float>(degrees * PI / 180);
@@ -185,7 +187,7 @@ int MENU_LogoWave(int time, int py)
 {
     // Each row a twelfth of a half-turn ahead of the one above; cut toward
     // zero, so -10 to 10 pixels.
-    return static_cast<int>(std::sin(time / 600.0 + py * PI / 12) * 640 / 60);
+    return static_cast<int>(std::sin(time / 600.0 + py * PI / 12) * LAYOUT_W / 60);
 }
 
 void MENU_DrawLogo(BITMAP *bmp, BITMAP *logo, BITMAP *sprite, int time)

@@ -106,7 +106,7 @@ void destroy_ship(PLAYER *p, PARTICLE *s)
         PARTICLE *d = create_particle();
         if (!d)
             break;
-        float g = (float)(std::rand() % 360) * 3.1415f / 180.0f;
+        float g = (float)(std::rand() % 360) * (float)GAME_PI / 180.0f;
         int r1 = std::rand();
         int r2 = std::rand();
         set_particle_coord(d, s->x + (r2 % 200 - 100) / 10, s->y + (r1 % 200 - 100) / 10);
@@ -183,11 +183,11 @@ void split_asteroid(ASTEROID *a)
     if (n)
         add_particle_bitmap(n->particle, picture);
 
-    // 1.57075 is 3.1415 / 2, the game's own quarter turn rather than pi / 2;
+    // Half of GAME_PI is the game's own quarter turn rather than pi / 2;
     // the pieces' courses, and so a seeded game, depend on it.
     float course = std::atan2(r->vy, r->vx);
-    float px = std::cos(course + 1.57075f);
-    float py = std::sin(course + 1.57075f);
+    float px = std::cos(course + (float)(GAME_PI / 2));
+    float py = std::sin(course + (float)(GAME_PI / 2));
     r->vx += 100 * px;
     r->vy += 100 * py;
     if (n) {

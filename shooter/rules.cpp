@@ -12,6 +12,7 @@
 #include "level.h"
 #include "particle.h"
 #include "player.h"
+#include "playfield.h"
 #include "rules.h"
 #include "sfx.h"
 #include "star.h"
@@ -88,7 +89,7 @@ void maybe_health()
         return;
     int r1 = std::rand();
     int r2 = std::rand();
-    set_particle_coord(u, (float)(r2 % 640), (float)(r1 % 480));
+    set_particle_coord(u, (float)(r2 % PLAYFIELD_W), (float)(r1 % PLAYFIELD_H));
     int r3 = std::rand();
     int r4 = std::rand();
     set_particle_velocity(u, (float)(r4 % 20), (float)(r3 % 20));

@@ -12,15 +12,15 @@
 #include "level.h"
 #include "particle.h"
 #include "player.h"
+#include "playfield.h"
 #include "star.h"
 
 namespace {
 
-// The centre messages and the pause notice are laid out on the 640 x 480
-// playfield, whatever the screen's size; the players' blocks follow SCREEN_W.
-constexpr int FIELD_W = 640;
-constexpr int FIELD_CENTRE_X = 320;
-constexpr int FIELD_CENTRE_Y = 240;
+// The centre messages and the pause notice are laid out on the playfield,
+// whatever the screen's size; the players' blocks follow SCREEN_W.
+constexpr int FIELD_CENTRE_X = PLAYFIELD_W / 2;
+constexpr int FIELD_CENTRE_Y = PLAYFIELD_H / 2;
 
 constexpr int BLOCK_W = 320;           // one player's block across
 constexpr int BLOCK_H = 60;            // the next row of blocks on a narrow screen
@@ -72,7 +72,7 @@ void draw_messages(int th)
     // completion notice (or the reverse) is always wiped whole.
     if (Game.message_changed) {
         int len = text_length(DigitFont, LEVEL_COMPLETE);
-        DRS_add_rectangle((FIELD_W - len) / 2, top, len, th);
+        DRS_add_rectangle((PLAYFIELD_W - len) / 2, top, len, th);
         Game.message_changed = 0;
     }
 }
@@ -170,7 +170,7 @@ void draw_pause_notice(int th)
     textout_centre_ex(BackBuffer, DigitFont, GAME_PAUSED, FIELD_CENTRE_X, FIELD_CENTRE_Y + th,
                       makecol(255, 255, 255), -1);
     int len = text_length(DigitFont, GAME_PAUSED);
-    DRS_add_rectangle((FIELD_W - len) / 2, FIELD_CENTRE_Y + th, len, th);
+    DRS_add_rectangle((PLAYFIELD_W - len) / 2, FIELD_CENTRE_Y + th, len, th);
 }
 
 }  // namespace

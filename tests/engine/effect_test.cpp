@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "alloc_fault.h"
+#include "draw_targets.h"
 #include "effect.h"
 #include "gamelink.h"
 #include "gtime.h"
 #include "mark_log.h"
-#include "playfield.h"
 
 namespace {
 

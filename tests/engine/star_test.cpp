@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "alloc_fault.h"
+#include "draw_targets.h"
 #include "gamelink.h"
 #include "gtime.h"
 #include "mark_log.h"
-#include "playfield.h"
 #include "star.h"
 
 namespace {

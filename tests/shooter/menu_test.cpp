@@ -206,18 +206,19 @@ TEST_F(MenuTest, DotsTakeTwoDrawsEachAndTurnOneRadianPerTwoSeconds)
 {
     constexpr int n = MENU_DOTS;
     std::srand(1234);
-    std::vector<int> draws(2 * n);
+    std::vector<int> draws(2 * n + 1);
     for (int &r : draws)
         r = std::rand();
     std::srand(1234);
     MENU_DOT dots[n];
     MENU_InitDots(dots, n);
+    // The last dot draws no more than its two either: what the menus draw
+    // next is the draw after them.
+    EXPECT_EQ(std::rand(), draws[2 * n]);
     for (int i = 0; i < n; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(dots[i].radius, static_cast<float>(draws[2 * i] % 640 - 320));
         EXPECT_EQ(dots[i].phase, static_cast<float>((draws[2 * i + 1] % 360) * 3.141592653589793 / 180));
-        EXPECT_GE(dots[i].radius, -320);
-        EXPECT_LE(dots[i].radius, 319);
         EXPECT_EQ(dots[i].colour, makecol(192, 192, 192));
     }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data.h"
+#include "draw_targets.h"
 #include "effect.h"
 #include "game.h"
 #include "game_fixture.h"
@@ -17,7 +18,6 @@
 #include "mark_log.h"
 #include "particle.h"
 #include "player.h"
-#include "playfield.h"
 #include "scene.h"
 #include "star.h"
 #include "weapon.h"

@@ -450,10 +450,11 @@ TEST(DataFiles, DigitFontFitsTheLayouts)
     };
     for (const Fit &fit : fits)
         EXPECT_LE(len(fit.text), fit.room) << fit.text;
-    // A display block: "Player 2" and a six-digit score in 280 pixels, and the
-    // name line above the shield row at y + 27.
+    // A display block: "Player 2" and a six-digit score in 280 pixels, and a
+    // lost ship's "Game Over" under them inside the 280 its block is marked
+    // with (text cut off there would never reach the screen).
     EXPECT_LT(len("Player 2") + len("123456") + len(" "), 280);
-    EXPECT_LE(th, 27);
+    EXPECT_LE(len("Game Over"), 280);
     // Menus: the last item's frame inside the box (main menu 7 texts, 260 high;
     // controls editor 9 texts, 325 high).
     EXPECT_LE(7 * (th + 4) + 15, 260 - 1);

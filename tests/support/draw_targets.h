@@ -1,18 +1,20 @@
 // Drawing targets for tests: a playfield-sized memory bitmap and a plain grey
 // palette for 8-bit colour, each undone when it goes out of scope.
-#ifndef RUVO_TEST_PLAYFIELD_H
-#define RUVO_TEST_PLAYFIELD_H
+#ifndef RUVO_TEST_DRAW_TARGETS_H
+#define RUVO_TEST_DRAW_TARGETS_H
 
 #include <allegro.h>
 
-// A 640x480 memory bitmap in the given colour depth (made the current depth),
+#include "playfield.h"
+
+// A PLAYFIELD_W x PLAYFIELD_H memory bitmap in the given colour depth (made the current depth),
 // cleared to 0.
 class Playfield {
 public:
     explicit Playfield(int depth)
     {
         set_color_depth(depth);
-        bmp_ = create_bitmap(640, 480);
+        bmp_ = create_bitmap(PLAYFIELD_W, PLAYFIELD_H);
         clear_to_color(bmp_, 0);
     }
     ~Playfield() { destroy_bitmap(bmp_); }
