@@ -527,30 +527,14 @@ static int unpack(const std::vector<unsigned char> &packed, std::vector<unsigned
     return DATCHECK_OK;
 }
 
-int datcheck_read_file(const char *filename, long most, std::vector<unsigned char> &out)
-{
-    std::FILE *f = std::fopen(filename, "rb");
-    if (!f)
-        return DATCHECK_READ_NOT_OPENED;
-    unsigned char buf[65536];
-    size_t n;
-    while ((long)out.size() <= most && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    bool err = std::ferror(f) != 0;
-    std::fclose(f);
-    return err ? DATCHECK_READ_FAILED : DATCHECK_READ_OK;
-}
-
 // A file starting with the packed magic is unpacked into `out`; other files
 // leave it empty.
 static int unpack_file(const char *filename, std::vector<unsigned char> &out)
 {
     CURSOR none = { nullptr, 0, 0, 0 };
     out.clear();
-    // No packed stream of more than 9 bytes for every 8 it unpacks to.
-    const long most = DATCHECK_MAX_BYTES / 8 * 9 + 16;
     std::vector<unsigned char> packed;
-    if (datcheck_read_file(filename, most, packed) != DATCHECK_READ_OK)
+    if (datcheck_read_file(filename, DATCHECK_MAX_FILE_BYTES, packed) != DATCHECK_READ_OK)
         return DATCHECK_OK; // the packfile layer reports it
     if (packed.size() < 4 || packed[0] != 's' || packed[1] != 'l' || packed[2] != 'h' || packed[3] != '!')
         return DATCHECK_OK;
@@ -574,15 +558,16 @@ static bool is_plain_file(const char *filename)
 }
 
 // Reads the stream the library's loader would see: the packfile layer strips
-// the magic and unpacks a packed file.
-static int read_stream(const char *filename, std::vector<unsigned char> &out)
+// the magic and unpacks a packed file. `path` is the held file, `filename`
+// its name for the reasons.
+static int read_stream(const char *filename, const char *path, std::vector<unsigned char> &out)
 {
     CURSOR none = { nullptr, 0, 0, 0 };
     std::vector<unsigned char> unpacked;
-    int r = unpack_file(filename, unpacked);
+    int r = unpack_file(path, unpacked);
     if (r != DATCHECK_OK)
         return r;
-    PACKFILE *f = pack_fopen(filename, F_READ_PACKED);
+    PACKFILE *f = pack_fopen(path, F_READ_PACKED);
     if (!f) {
         if (is_plain_file(filename))
             return fail(DATCHECK_EMAGIC, none, "%.100s is not a datafile", filename);
@@ -610,16 +595,28 @@ static int read_stream(const char *filename, std::vector<unsigned char> &out)
     return DATCHECK_OK;
 }
 
-static int check_file(const char *filename, const int *types, int count, const char *objectname,
-                      int type)
+// Checks the held file `held`, named filename.
+static int check_held(const char *filename, const DATCHECK_HELD &held, const int *types, int count,
+                      const char *objectname, int type)
 {
     reason[0] = 0;
     std::vector<unsigned char> data;
-    int r = read_stream(filename, data);
+    int r = read_stream(filename, held.path, data);
     if (r != DATCHECK_OK)
         return r;
     // Positions in the reason count the unpacked stream as if it followed the magic.
     return check_stream(data.data(), (long)data.size(), 4, types, count, objectname, type);
+}
+
+static int check_file(const char *filename, const int *types, int count, const char *objectname,
+                      int type)
+{
+    DATCHECK_HELD held;
+    int r = datcheck_hold(filename, DATCHECK_MAX_FILE_BYTES, &held);
+    if (r == DATCHECK_OK)
+        r = check_held(filename, held, types, count, objectname, type);
+    datcheck_release(&held);
+    return r;
 }
 
 int datcheck_object(const char *filename, const char *objectname, int type)
@@ -630,6 +627,34 @@ int datcheck_object(const char *filename, const char *objectname, int type)
 int datcheck_file(const char *filename, const int *types, int count)
 {
     return check_file(filename, types, count, nullptr, DATCHECK_ANY);
+}
+
+DATAFILE *datcheck_load_datafile(const char *filename, const int *types, int count)
+{
+    DATCHECK_HELD held;
+    DATAFILE *dat = nullptr;
+    if (datcheck_hold(filename, DATCHECK_MAX_FILE_BYTES, &held) == DATCHECK_OK &&
+        check_held(filename, held, types, count, nullptr, DATCHECK_ANY) == DATCHECK_OK) {
+        dat = load_datafile(held.path);
+        // What the library made of it is checked once more.
+        if (dat && datcheck_loaded(dat, types, count) != DATCHECK_OK) {
+            unload_datafile(dat);
+            dat = nullptr;
+        }
+    }
+    datcheck_release(&held);
+    return dat;
+}
+
+DATAFILE *datcheck_load_object(const char *filename, const char *objectname, int type)
+{
+    DATCHECK_HELD held;
+    DATAFILE *obj = nullptr;
+    if (datcheck_hold(filename, DATCHECK_MAX_FILE_BYTES, &held) == DATCHECK_OK &&
+        check_held(filename, held, nullptr, 0, objectname, type) == DATCHECK_OK)
+        obj = load_datafile_object(held.path, objectname);
+    datcheck_release(&held);
+    return obj;
 }
 
 int datcheck_loaded(const DATAFILE *dat, const int *types, int count)

@@ -87,4 +87,58 @@ int datcheck_sound_file(const char *filename);
 // for messages and tests.
 const char *datcheck_reason(void);
 
+// The checked loaders: the file is held (below) for the check and the load
+// alike, so the library loads exactly the bytes that passed, and a FIFO,
+// device, directory or socket at the name is never opened. NULL when the file
+// cannot be held, fails its check, or the library's load fails.
+//
+// load_datafile after datcheck_file and then datcheck_loaded.
+DATAFILE *datcheck_load_datafile(const char *filename, const int *types, int count);
+// load_datafile_object after datcheck_object.
+DATAFILE *datcheck_load_object(const char *filename, const char *objectname, int type);
+// load_bitmap after datcheck_picture_file (the reader the extension picks).
+BITMAP *datcheck_load_picture(const char *filename, RGB *pal);
+// load_sample after datcheck_sound_file.
+SAMPLE *datcheck_load_sound(const char *filename);
+
+// Held files. The library's readers open whatever a name leads to and read it
+// to its end: a FIFO blocks the open for ever and /dev/zero never ends. A
+// held file is a regular file opened without blocking; `path`
+// ("/proc/self/fd/N") names it to the library, which opening that path gets
+// the held file itself, never what stands at the name by then, so the
+// library's own open cannot block either. Every reader of both programs opens
+// its files this way.
+typedef struct DATCHECK_HELD {
+    int fd;        // -1 when nothing is held
+    char path[32]; // the name to give the library
+} DATCHECK_HELD;
+
+// The largest file each kind of reader takes; a larger one is refused like
+// a damaged file. Datafiles: a packed stream unpacks to at most 9 bytes for
+// every 8, so no datafile of DATCHECK_MAX_BYTES takes more on disk.
+#define DATCHECK_MAX_FILE_BYTES (DATCHECK_MAX_BYTES / 8 * 9 + 16)
+#define DATCHECK_MAX_CONFIG_BYTES (4L * 1024 * 1024) // a configuration file
+
+// Holds filename for reading: DATCHECK_OK when it is a regular file of at most
+// `most` bytes; DATCHECK_ENOFILE when it is missing, unreadable or anything
+// but a regular file (which is looked at by name first and not even opened);
+// DATCHECK_ETOOBIG when it is larger. `held` is cleared on a refusal.
+int datcheck_hold(const char *filename, long most, DATCHECK_HELD *held);
+// Holds filename for writing, created (empty) when missing: refused with
+// DATCHECK_ENOFILE, and left untouched, when anything but a regular file
+// stands there or it cannot be opened for writing. The opening truncates
+// nothing; the library's open of `path` for writing does.
+int datcheck_hold_for_writing(const char *filename, DATCHECK_HELD *held);
+// Closes a held file; nothing when none is held.
+void datcheck_release(DATCHECK_HELD *held);
+
+// In place of the library's set_config_file(filename): the file is held, read
+// (at most DATCHECK_MAX_CONFIG_BYTES) and given to the library with
+// set_config_data, so every later get_config_* reads it. A file that cannot be
+// held or is larger reads as an empty configuration, where every key takes its
+// default. Pending changes of the configuration selected before are written
+// out by the library first, as set_config_file does; nothing is ever written
+// back to filename by the library.
+void datcheck_set_config_file(const char *filename);
+
 #endif

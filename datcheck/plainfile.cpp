@@ -44,17 +44,19 @@ const char *extension(const char *filename)
     return dot ? dot + 1 : "";
 }
 
-// The whole file, up to one byte more than the checker reads of any file.
-int read_whole(const char *filename, Bytes &out)
+// Holds the file and reads it whole, up to one byte more than the checker
+// reads of any file.
+int read_whole(const char *filename, DATCHECK_HELD *held, Bytes &out)
 {
     // The packfile layer reads a name holding '#' as an object of a datafile,
     // not as this file.
     if (std::strchr(filename, '#'))
         return datcheck_refuse(DATCHECK_ETYPE, "%.100s names a datafile object", filename);
-    int r = datcheck_read_file(filename, DATCHECK_MAX_BYTES, out);
-    if (r == DATCHECK_READ_NOT_OPENED)
-        return datcheck_refuse(DATCHECK_ENOFILE, "cannot open %.100s", filename);
-    if (r == DATCHECK_READ_FAILED)
+    int r = datcheck_hold(filename, DATCHECK_MAX_BYTES, held);
+    if (r != DATCHECK_OK)
+        return r;
+    r = datcheck_read_file(held->path, DATCHECK_MAX_BYTES, out);
+    if (r != DATCHECK_READ_OK)
         return datcheck_refuse(DATCHECK_ENOFILE, "cannot read %.100s", filename);
     if ((long)out.size() > DATCHECK_MAX_BYTES)
         return datcheck_refuse(DATCHECK_ETOOBIG, "%.100s is over %ld bytes", filename, DATCHECK_MAX_BYTES);
@@ -193,25 +195,39 @@ int check_wav(const Bytes &b)
     return datcheck_refuse(DATCHECK_EBADOBJ, "WAVE without sound data");
 }
 
+// A format the checker walks, and the library's reader of that format (the
+// one load_bitmap or load_sample picks by the extension).
 struct FORMAT {
     const char *extension;
     int (*check)(const Bytes &);
+    BITMAP *(*load_picture)(const char *, RGB *);
+    SAMPLE *(*load_sound)(const char *);
 };
 
-int check_by_extension(const char *filename, const FORMAT *formats, int count, const char *what)
+const FORMAT pictures[] = {
+    {"bmp", check_bmp, load_bmp, nullptr}, {"pcx", check_pcx, load_pcx, nullptr}, {"tga", check_tga, load_tga, nullptr}};
+const FORMAT sounds[] = {{"wav", check_wav, nullptr, load_wav}};
+
+// Holds and checks filename as the format its extension names, which goes
+// into *format. `held` may hold the file after a refusal too: the caller
+// releases it.
+template <size_t N>
+int check_by_extension(const char *filename, const FORMAT (&formats)[N], const char *what,
+                       DATCHECK_HELD *held, const FORMAT **format)
 {
     datcheck_refuse(DATCHECK_OK, "%s", "");
+    held->fd = -1;
     const char *ext = extension(filename);
-    for (int i = 0; i < count; i++) {
-        if (strcasecmp(ext, formats[i].extension) != 0)
+    for (const FORMAT &f : formats) {
+        if (strcasecmp(ext, f.extension) != 0)
             continue;
         Bytes b;
-        int r = read_whole(filename, b);
-        if (r != DATCHECK_OK)
-            return r;
-        r = formats[i].check(b);
+        int r = read_whole(filename, held, b);
+        if (r == DATCHECK_OK)
+            r = f.check(b);
         if (r == DATCHECK_OK)
             datcheck_refuse(DATCHECK_OK, "%s", "");
+        *format = &f;
         return r;
     }
     return datcheck_refuse(DATCHECK_ETYPE, "%s of an unchecked kind: \"%.20s\"", what, ext);
@@ -221,12 +237,40 @@ int check_by_extension(const char *filename, const FORMAT *formats, int count, c
 
 int datcheck_picture_file(const char *filename)
 {
-    static const FORMAT formats[] = {{"bmp", check_bmp}, {"pcx", check_pcx}, {"tga", check_tga}};
-    return check_by_extension(filename, formats, 3, "picture");
+    DATCHECK_HELD held;
+    const FORMAT *format;
+    int r = check_by_extension(filename, pictures, "picture", &held, &format);
+    datcheck_release(&held);
+    return r;
 }
 
 int datcheck_sound_file(const char *filename)
 {
-    static const FORMAT formats[] = {{"wav", check_wav}};
-    return check_by_extension(filename, formats, 1, "sound");
+    DATCHECK_HELD held;
+    const FORMAT *format;
+    int r = check_by_extension(filename, sounds, "sound", &held, &format);
+    datcheck_release(&held);
+    return r;
+}
+
+BITMAP *datcheck_load_picture(const char *filename, RGB *pal)
+{
+    DATCHECK_HELD held;
+    const FORMAT *format;
+    BITMAP *b = nullptr;
+    if (check_by_extension(filename, pictures, "picture", &held, &format) == DATCHECK_OK)
+        b = format->load_picture(held.path, pal);
+    datcheck_release(&held);
+    return b;
+}
+
+SAMPLE *datcheck_load_sound(const char *filename)
+{
+    DATCHECK_HELD held;
+    const FORMAT *format;
+    SAMPLE *s = nullptr;
+    if (check_by_extension(filename, sounds, "sound", &held, &format) == DATCHECK_OK)
+        s = format->load_sound(held.path);
+    datcheck_release(&held);
+    return s;
 }

@@ -1,6 +1,7 @@
 // The players' control configuration in "ruvo.cfg".
 #include "controls.h"
 
+#include "datcheck.h"
 #include "safefile.h"
 
 #include <allegro.h>
@@ -43,7 +44,7 @@ INPUT *load_player_input_config(int player)
 {
     if (!valid_player(player))
         return nullptr;
-    set_config_file(CONFIG_FILE);
+    datcheck_set_config_file(CONFIG_FILE);
     char name[32];
     type_key(name, sizeof name, player);
     const char *type_text = get_config_string(SECTION, name, "keyboard");

@@ -5,7 +5,9 @@
 // Used by the players when a game starts and by the controls editor.
 //
 // Every call selects "ruvo.cfg" in the library again, so other code may select
-// other files in between; "ruvo.cfg" stays selected afterwards.
+// other files in between; "ruvo.cfg" stays selected afterwards. Loads read it
+// through datcheck_set_config_file: anything but a regular file of at most
+// 4 MiB reads as no file, every key at its default.
 #ifndef RUVO_CONTROLS_H
 #define RUVO_CONTROLS_H
 

@@ -61,9 +61,7 @@ int lander_data_usable(const DATAFILE *dat)
 
 DATAFILE *load_lander_data(const char *filename)
 {
-    if (datcheck_file(filename, ldat_types, LDAT_COUNT) != DATCHECK_OK)
-        return NULL;
-    DATAFILE *dat = load_datafile(filename);
+    DATAFILE *dat = datcheck_load_datafile(filename, ldat_types, LDAT_COUNT);
     if (dat && !lander_data_usable(dat)) {
         unload_datafile(dat);
         dat = NULL;

@@ -184,9 +184,7 @@ void load_anim_bank(const char *name, const char *datafile)
     if (!name || !datafile)
         return;
     // The library's loader crashes on damaged datafiles: check the file first.
-    if (datcheck_file(datafile, nullptr, 0) != DATCHECK_OK)
-        return;
-    DATAFILE *dat = load_datafile(datafile);
+    DATAFILE *dat = datcheck_load_datafile(datafile, nullptr, 0);
     if (!dat)
         return;
     ANIM *anim = create_anim();

@@ -1,8 +1,6 @@
 // Loading of the game's data and the 8-bit colour tables.
 #include "data.h"
 
-#include <sys/stat.h>
-
 #include <array>
 
 #include "anim.h"
@@ -78,26 +76,40 @@ BITMAP *convert_bitmap(BITMAP *src, RGB *palette)
 
 bool read_color_cache(const char *file)
 {
-    PACKFILE *f = pack_fopen(file, "rp");
-    if (!f)
+    // Anything but a regular file is not opened; the read stops at the
+    // tables' size whatever the file holds.
+    DATCHECK_HELD held;
+    if (datcheck_hold(file, COLORMAP_CACHE_MAX_FILE_BYTES, &held) != DATCHECK_OK)
         return false;
-    long n = pack_fread(palette_map.data, sizeof(palette_map.data), f);
-    for (COLOR_MAP &table : transmaparray)
-        n += pack_fread(table.data, sizeof(table.data), f);
-    pack_fclose(f);
+    PACKFILE *f = pack_fopen(held.path, "rp");
+    long n = 0;
+    if (f) {
+        n = pack_fread(palette_map.data, sizeof(palette_map.data), f);
+        for (COLOR_MAP &table : transmaparray)
+            n += pack_fread(table.data, sizeof(table.data), f);
+        pack_fclose(f);
+    }
+    datcheck_release(&held);
     return n == COLORMAP_CACHE_BYTES;
 }
 
 bool write_color_cache(const char *file)
 {
-    PACKFILE *f = pack_fopen(file, "wp");
-    if (!f)
+    // A FIFO, device or directory in the cache's place is left alone: the
+    // tables are only built in memory then.
+    DATCHECK_HELD held;
+    if (datcheck_hold_for_writing(file, &held) != DATCHECK_OK)
         return false;
-    long n = pack_fwrite(palette_map.data, sizeof(palette_map.data), f);
-    for (COLOR_MAP &table : transmaparray)
-        n += pack_fwrite(table.data, sizeof(table.data), f);
-    bool ok = pack_fclose(f) == 0;
-    return ok && n == COLORMAP_CACHE_BYTES;
+    PACKFILE *f = pack_fopen(held.path, "wp");
+    bool ok = false;
+    if (f) {
+        long n = pack_fwrite(palette_map.data, sizeof(palette_map.data), f);
+        for (COLOR_MAP &table : transmaparray)
+            n += pack_fwrite(table.data, sizeof(table.data), f);
+        ok = pack_fclose(f) == 0 && n == COLORMAP_CACHE_BYTES;
+    }
+    datcheck_release(&held);
+    return ok;
 }
 
 void build_color_tables(RGB *palette)
@@ -114,20 +126,11 @@ void build_color_tables(RGB *palette)
     set_add_blender(128, 128, 128, 255);
 }
 
-// Whether `file` is a regular file, the name taken as it stands: the
-// library's exists() reads it as a wildcard pattern, and the program's
-// directory may hold '*', '?' or '['.
-static bool is_regular_file(const char *file)
-{
-    struct stat st;
-    return stat(file, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 int load_color_tables(const char *cache_file, RGB *palette)
 {
     // A cache that cannot be read whole (cut, not packed, unreadable) is not
     // used: the tables are built and the cache written again.
-    int from_cache = is_regular_file(cache_file) && read_color_cache(cache_file);
+    int from_cache = read_color_cache(cache_file);
     if (!from_cache) {
         build_color_tables(palette);
         write_color_cache(cache_file);
@@ -238,14 +241,7 @@ DATAFILE *load_demo_datafile(const char *file)
 {
     // The library's loader crashes on damaged datafiles, so the file is walked
     // first; after loading, the count and the types are checked once more.
-    if (datcheck_file(file, DemoTypes.data(), DEMO_OBJECTS) != DATCHECK_OK)
-        return nullptr;
-    DATAFILE *dat = load_datafile(file);
-    if (dat && datcheck_loaded(dat, DemoTypes.data(), DEMO_OBJECTS) != DATCHECK_OK) {
-        unload_datafile(dat);
-        dat = nullptr;
-    }
-    return dat;
+    return datcheck_load_datafile(file, DemoTypes.data(), DEMO_OBJECTS);
 }
 
 int LoadData()

@@ -38,6 +38,9 @@ extern RGB_MAP palette_map;
 // Size of the cache "data/colormap.bin" once unpacked: palette_map, then the
 // four tables in transmaparray's order.
 constexpr long COLORMAP_CACHE_BYTES = (long)sizeof(RGB_MAP) + 4L * (long)sizeof(COLOR_MAP);
+// The largest cache file read: packed, it takes at most 9 bytes for every 8;
+// a larger file (or anything but a regular file) is rebuilt.
+constexpr long COLORMAP_CACHE_MAX_FILE_BYTES = COLORMAP_CACHE_BYTES / 8 * 9 + 16;
 
 // A new memory bitmap in the current colour depth holding src's picture, or
 // NULL (NULL src, no memory, or an 8-bit display with a source that is neither

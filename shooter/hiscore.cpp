@@ -9,6 +9,7 @@
 
 #include "credits.h"
 #include "data.h"
+#include "datcheck.h"
 #include "gfx.h"
 #include "safefile.h"
 
@@ -156,7 +157,7 @@ int ProcessHighScore(int score, int player)
 {
     HISCORE_ENTRY table[HISCORE_ENTRIES];
     push_config_state();
-    set_config_file(HISCORE_FILE);
+    datcheck_set_config_file(HISCORE_FILE);
     read_table(table);
     pop_config_state();
 
@@ -194,7 +195,7 @@ int ProcessHighScore(int score, int player)
 int ViewHighScore()
 {
     push_config_state();
-    set_config_file(HISCORE_FILE);
+    datcheck_set_config_file(HISCORE_FILE);
     draw_star_backdrop();
     draw_high_score_table(-1, -1, -1);
     pop_config_state();

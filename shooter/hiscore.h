@@ -1,8 +1,9 @@
 // The high-score table: the ten best scores with their players' names in
 // "data/ruvo.hsc" (section "[scores]", keys Name0..Name9 and Score0..Score9;
-// a missing file or key reads as "Vyn" with 0 points). The game loop enters
-// each player's score after a game with ProcessHighScore; the main menu and
-// the game loop show the table with ViewHighScore. Nothing of the table stays
+// a missing file or key reads as "Vyn" with 0 points, and so does anything but
+// a regular file of at most 4 MiB, see datcheck_set_config_file). The game
+// loop enters each player's score after a game with ProcessHighScore; the main
+// menu and the game loop show the table with ViewHighScore. Nothing of the table stays
 // in memory between calls. Every access is bracketed by push_config_state and
 // pop_config_state, so the program's own "ruvo.cfg" stays selected. The file
 // is replaced whole through the crash-safe writer (safefile.h), never written

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "data.h"
+#include "datcheck.h"
 #include "drs.h"
 #include "effect.h"
 #include "gfx.h"
@@ -77,7 +78,7 @@ int StartUp(int argc, char **argv, const char *title)
     ChangeToProgramDirectory(argc > 0 ? argv[0] : nullptr);
     if (!start_library())
         return -1;
-    set_config_file("ruvo.cfg");
+    datcheck_set_config_file("ruvo.cfg");
     SETTINGS settings = ReadSettings();
     if (GFX_Init(settings.width, settings.height, settings.color) != 0)
         return -1;

@@ -92,9 +92,7 @@ static DATAFILE *load_checked_object(const char *name)
     const char *object;
     if (!split_object_name(name, file, &object))
         return nullptr;
-    if (datcheck_object(file, object, DATCHECK_ANY) != DATCHECK_OK)
-        return nullptr;
-    return load_datafile_object(file, object);
+    return datcheck_load_object(file, object, DATCHECK_ANY);
 }
 
 static BITMAP *image_from_object(DATAFILE *obj)
@@ -121,9 +119,9 @@ static BITMAP *load_image(const char *name)
         unload_datafile_object(obj);
     }
     // The library's picture readers trust the sizes a header declares.
-    if (!b && datcheck_picture_file(name) == DATCHECK_OK) {
+    if (!b) {
         PALETTE scratch;
-        b = load_bitmap(name, scratch);
+        b = datcheck_load_picture(name, scratch);
     }
     return b;
 }
@@ -136,8 +134,8 @@ static SAMPLE *load_sound(const char *name)
             copy_sample(&s, static_cast<SAMPLE *>(obj->dat));
         unload_datafile_object(obj);
     }
-    if (!s && datcheck_sound_file(name) == DATCHECK_OK)
-        s = load_sample(name);
+    if (!s)
+        s = datcheck_load_sound(name);
     return s;
 }
 
@@ -366,13 +364,17 @@ static void read_weapon_line(READER *r, const char *line)
 
 WEAPON *load_weapon(const char *file)
 {
-    if (!file)
+    // Only a regular file of at most WEAPON_FILE_MAX_BYTES is opened.
+    DATCHECK_HELD held;
+    if (!file || datcheck_hold(file, WEAPON_FILE_MAX_BYTES, &held) != DATCHECK_OK)
         return nullptr;
-    PACKFILE *f = pack_fopen(file, "rp");
+    PACKFILE *f = pack_fopen(held.path, "rp");
     if (!f)
-        f = pack_fopen(file, "r");
-    if (!f)
+        f = pack_fopen(held.path, "r");
+    if (!f) {
+        datcheck_release(&held);
         return nullptr;
+    }
 
     // Images converted while the file is open take magenta as palette entry 0,
     // the mask colour of high and true colour.
@@ -388,6 +390,7 @@ WEAPON *load_weapon(const char *file)
         read_weapon_line(&r, line);
     drop_cannon(&r);
     pack_fclose(f);
+    datcheck_release(&held);
     if (GamePal) {
         unselect_palette();
         GamePal[0].r = GamePal[0].g = GamePal[0].b = 0;

@@ -59,8 +59,14 @@ struct SHIP_WEAPON {
 WEAPON *create_weapon();
 // Frees the cannons with their images, the sound and the weapon. NULL is ignored.
 void destroy_weapon(WEAPON *weapon);
+// The largest weapon file read (on disk; packed, it unpacks to at most about
+// nine times as much). A larger one, or anything but a regular file (a FIFO,
+// a device, a directory), is not opened and gives no weapon.
+constexpr long WEAPON_FILE_MAX_BYTES = 64L * 1024;
+
 // Reads a weapon file, packed or plain. NULL for a NULL name, a file that
-// cannot be opened, or one without a "[Weapon]" line. Reports nothing.
+// cannot be opened or is not a regular file of at most WEAPON_FILE_MAX_BYTES,
+// or one without a "[Weapon]" line. Reports nothing.
 WEAPON *load_weapon(const char *file);
 
 // Fires every cannon of the slot's weapon as a bullet placed and aimed relative

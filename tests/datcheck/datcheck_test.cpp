@@ -4,6 +4,7 @@
 // there shows as a failed test instead of ending the test program.
 #include "datcheck.h"
 #include "dat_use.h"
+#include "special_file.h"
 #include "temp_dir.h"
 
 #include <allegro.h>
@@ -774,6 +775,145 @@ TEST_F(DatcheckDatTool, AcceptsWhatTheToolWrites)
 TEST_F(DatcheckDatTool, CutsAndRandomDamage)
 {
     EXPECT_EQ(cuts_and_damage(read_file(plain), 4000, 12345), "");
+}
+
+// Every reader takes a FIFO, a device or a directory at its file's name for a
+// file it cannot read, without opening it; each first takes the real file
+// (of that name's kind) so that a refusal means the special file.
+TEST_F(DatcheckDatTool, SpecialFilesAreRefusedUnopened)
+{
+    const std::string dir = scratch_dir();
+    const struct {
+        const char *what;
+        const char *real;  // a file the reader takes, copied to the name under test
+        const char *name;
+        std::function<bool(const char *)> takes;
+    } readers[] = {
+        { "datcheck_file", "plain.dat", "special.dat",
+          [](const char *f) { return datcheck_file(f, nullptr, 0) == DATCHECK_OK; } },
+        { "datcheck_object", "plain.dat", "special.dat",
+          [](const char *f) { return datcheck_object(f, "GLYPHS_FNT", DAT_FONT) == DATCHECK_OK; } },
+        { "datcheck_picture_file", "pic.bmp", "special.bmp",
+          [](const char *f) { return datcheck_picture_file(f) == DATCHECK_OK; } },
+        { "datcheck_sound_file", "mono.wav", "special.wav",
+          [](const char *f) { return datcheck_sound_file(f) == DATCHECK_OK; } },
+        { "datcheck_load_datafile", "plain.dat", "special.dat", [](const char *f) {
+              DATAFILE *d = datcheck_load_datafile(f, nullptr, 0);
+              unload_datafile(d);
+              return d != nullptr;
+          } },
+        { "datcheck_load_object", "plain.dat", "special.dat", [](const char *f) {
+              DATAFILE *d = datcheck_load_object(f, "GLYPHS_FNT", DAT_FONT);
+              unload_datafile_object(d);
+              return d != nullptr;
+          } },
+        { "datcheck_load_picture", "pic.bmp", "special.bmp", [](const char *f) {
+              PALETTE pal;
+              BITMAP *b = datcheck_load_picture(f, pal);
+              if (b)
+                  destroy_bitmap(b);
+              return b != nullptr;
+          } },
+        { "datcheck_load_sound", "mono.wav", "special.wav", [](const char *f) {
+              SAMPLE *smp = datcheck_load_sound(f);
+              if (smp)
+                  destroy_sample(smp);
+              return smp != nullptr;
+          } },
+        { "datcheck_hold", "blob.bin", "special.bin", [](const char *f) {
+              DATCHECK_HELD held;
+              int r = datcheck_hold(f, 1L << 20, &held);
+              bool kept = r == DATCHECK_OK && held.fd >= 0;
+              datcheck_release(&held);
+              return kept;
+          } },
+        { "datcheck_hold_for_writing", "blob.bin", "special.bin", [](const char *f) {
+              DATCHECK_HELD held;
+              int r = datcheck_hold_for_writing(f, &held);
+              bool kept = r == DATCHECK_OK && held.fd >= 0;
+              datcheck_release(&held);
+              return kept;
+          } },
+        { "datcheck_set_config_file", "plain.cfg", "special.cfg", [](const char *f) {
+              push_config_state();
+              datcheck_set_config_file(f);
+              bool read = std::strcmp(get_config_string("s", "key", "default"), "value") == 0;
+              pop_config_state();
+              return read;
+          } },
+    };
+    const std::string config = "[s]\nkey = value\n";
+    write_file(dir + "/plain.cfg", Bytes(config.begin(), config.end()));
+    for (const auto &r : readers) {
+        SCOPED_TRACE(r.what);
+        const std::string path = dir + "/" + r.name;
+        write_file(path, read_file(dir + "/" + r.real));
+        EXPECT_TRUE(r.takes(path.c_str())) << datcheck_reason();
+        for (SPECIAL_KIND kind : SPECIAL_KINDS) {
+            SCOPED_TRACE(special_kind_name(kind));
+            SpecialFile special(path, kind);
+            EXPECT_FALSE(r.takes(path.c_str()));
+            EXPECT_EQ(special.opened(), 0);
+        }
+        std::filesystem::remove(path);
+    }
+}
+
+// A held file's path names the file that was held: a FIFO put at its name
+// afterwards is never opened, by the library either.
+TEST_F(DatcheckDatTool, HeldFileOutlivesItsName)
+{
+    const std::string path = scratch_dir() + "/held.dat";
+    write_file(path, read_file(plain));
+    DATCHECK_HELD held;
+    ASSERT_EQ(datcheck_hold(path.c_str(), DATCHECK_MAX_FILE_BYTES, &held), DATCHECK_OK);
+    SpecialFile fifo(path, SPECIAL_FIFO);
+    DATAFILE *dat = load_datafile(held.path);
+    EXPECT_NE(dat, nullptr);
+    unload_datafile(dat);
+    EXPECT_EQ(fifo.opened(), 0);
+    datcheck_release(&held);
+    EXPECT_EQ(held.fd, -1);
+}
+
+// The size bounds: a file of the bound is held, one byte more is not; a
+// configuration file over its bound reads as empty.
+TEST(DatcheckHeld, SizeBounds)
+{
+    const std::string path = scratch_dir() + "/sized";
+    const long most = 1000;
+    const struct {
+        long size;
+        int expect;
+    } holds[] = { { 0, DATCHECK_OK }, { most, DATCHECK_OK }, { most + 1, DATCHECK_ETOOBIG } };
+    for (const auto &c : holds) {
+        SCOPED_TRACE(c.size);
+        write_file(path, Bytes((size_t)c.size, 'x'));
+        DATCHECK_HELD held;
+        EXPECT_EQ(datcheck_hold(path.c_str(), most, &held), c.expect);
+        EXPECT_EQ(held.fd >= 0, c.expect == DATCHECK_OK);
+        datcheck_release(&held);
+    }
+    DATCHECK_HELD held;
+    EXPECT_EQ(datcheck_hold((path + "_missing").c_str(), most, &held), DATCHECK_ENOFILE);
+
+    // A key on the first line, the rest comment lines up to the size.
+    const struct {
+        long size;
+        bool read;
+    } configs[] = { { DATCHECK_MAX_CONFIG_BYTES, true }, { DATCHECK_MAX_CONFIG_BYTES + 1, false } };
+    for (const auto &c : configs) {
+        SCOPED_TRACE(c.size);
+        std::string text = "key = value\n";
+        while ((long)text.size() < c.size)
+            text += std::string((size_t)std::min(79L, c.size - (long)text.size() - 1), '#') + "\n";
+        ASSERT_EQ((long)text.size(), c.size);
+        write_file(path, Bytes(text.begin(), text.end()));
+        push_config_state();
+        datcheck_set_config_file(path.c_str());
+        EXPECT_STREQ(get_config_string(nullptr, "key", "default"), c.read ? "value" : "default");
+        pop_config_state();
+    }
 }
 
 // The files the data generator writes for both games pass, load, and survive

@@ -25,7 +25,9 @@ build: RUVO_BIN_DIR=build-asan/bin). The outcomes:
 
 The damages: the file missing; empty; cut to its first 4 bytes, to a third,
 and by its last byte; 4 KiB of random bytes; a valid file of another kind
-(OTHER_KIND); a directory in its place; no read permission, with the
+(OTHER_KIND); a directory, a FIFO or /dev/zero in its place (SPECIAL_FILES:
+the program must not block on the FIFO nor read the device without end); no
+read permission, with the
 program run as the user nobody (setpriv); and hostile values: the file whole
 and well-formed, but values in it out of every sensible range, listed in
 HOSTILE: one row per value, each with the function that makes the file's
@@ -193,6 +195,14 @@ MATRIX = [
     ("lander.dat",          "a directory",     LANDER_FATAL),
     ("lander.dat",          "unreadable",      LANDER_FATAL),
 ]
+
+# Special files in a file's place: a FIFO (whose open blocks until a writer
+# comes) and /dev/zero (which never ends). Like a directory there, each is
+# that file's missing or damaged case, so each takes the outcome of the
+# file's directory row.
+SPECIAL_FILES = ("a FIFO", "/dev/zero")
+MATRIX += [(name, special, outcome) for name, how, outcome in list(MATRIX) if how == "a directory"
+           for special in SPECIAL_FILES]
 
 
 def datafile_objects(data):
@@ -441,11 +451,17 @@ def read(path):
 
 
 def state(path):
-    """What a path holds: None (nothing), "dir", or its bytes."""
-    if os.path.isdir(path):
-        return "dir"
+    """What a path holds: None (nothing), "dir", "fifo", ("link", target), or
+    its bytes. A FIFO or a link to a device is never opened here."""
     if not os.path.lexists(path):
         return None
+    mode = os.lstat(path).st_mode
+    if stat.S_ISLNK(mode):
+        return ("link", os.readlink(path))
+    if stat.S_ISDIR(mode):
+        return "dir"
+    if stat.S_ISFIFO(mode):
+        return "fifo"
     try:
         return read(path)
     except PermissionError:
@@ -478,6 +494,14 @@ def damage(root, name, how, rng):
         os.remove(path)
         os.mkdir(path)
         write(os.path.join(path, "inside"), b"")
+    elif how == "a FIFO":
+        os.remove(path)
+        os.mkfifo(path)
+    elif how == "/dev/zero":
+        # A link rather than a device node: /tmp may be mounted nodev, where
+        # opening a node fails and a program that opened it would go unseen.
+        os.remove(path)
+        os.symlink("/dev/zero", path)
     elif how == "unreadable":
         os.chmod(path, 0)
     elif (name, how) in HOSTILE_CONTENT:

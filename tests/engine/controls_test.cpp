@@ -2,6 +2,7 @@
 // library reads and writes, in a private directory per test.
 #include "controls.h"
 
+#include "special_file.h"
 #include "temp_dir.h"
 
 #include <allegro.h>
@@ -77,6 +78,21 @@ TEST_F(ControlsTest, WithoutAFileBothPlayersGetTheirDefaultKeys)
     expect_keys(p1.get(), PLAYER1_KEYS);
     expect_keys(p2.get(), PLAYER2_KEYS);
     EXPECT_EQ(access("ruvo.cfg", F_OK), -1) << "loading creates no file";
+}
+
+// A FIFO, a device or a directory in place of ruvo.cfg reads as no file, and
+// is never opened.
+TEST_F(ControlsTest, ASpecialFileInPlaceOfTheConfigGivesTheDefaultKeys)
+{
+    for (SPECIAL_KIND kind : SPECIAL_KINDS) {
+        SCOPED_TRACE(special_kind_name(kind));
+        SpecialFile special("ruvo.cfg", kind);
+        InputPtr p1(load_player_input_config(1));
+        InputPtr p2(load_player_input_config(2));
+        expect_keys(p1.get(), PLAYER1_KEYS);
+        expect_keys(p2.get(), PLAYER2_KEYS);
+        EXPECT_EQ(special.opened(), 0);
+    }
 }
 
 TEST_F(ControlsTest, OnlyPlayersOneAndTwoExist)

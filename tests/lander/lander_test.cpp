@@ -3,6 +3,7 @@
 #include "lander_fixture.h"
 
 #include "lander.h"
+#include "special_file.h"
 #include "temp_dir.h"
 
 #include <cstdint>
@@ -162,6 +163,15 @@ TEST_F(LanderLoadTest, AcceptsOnlyWholeFilesWithTheObjectsTheGameDraws)
     std::vector<std::pair<int, int>> small_portrait = good_sizes();
     small_portrait[LDAT_PORTRAIT_PANIC] = {73, 50};
     EXPECT_FALSE(loads(bitmap_datafile(small_portrait)));
+
+    // A FIFO, a device or a directory in its place: refused, never opened.
+    for (SPECIAL_KIND kind : SPECIAL_KINDS) {
+        SCOPED_TRACE(special_kind_name(kind));
+        ScopedTempDir dir;
+        SpecialFile special("lander.dat", kind);
+        EXPECT_EQ(load_lander_data("lander.dat"), nullptr);
+        EXPECT_EQ(special.opened(), 0);
+    }
 }
 
 TEST(LanderFatalError, PrintsItsMessageAndExitsWithStatusOne)

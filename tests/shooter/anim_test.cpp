@@ -16,6 +16,7 @@
 #include "data_fixture.h"
 #include "datwriter.h"
 #include "play_field.h"
+#include "special_file.h"
 
 namespace {
 
@@ -288,7 +289,8 @@ TEST_F(AnimBank, WithoutTextOrFrames)
 }
 
 // A bank datafile that is missing or damaged registers no bank and never
-// reaches the library's loader.
+// reaches the library's loader; a FIFO, a device or a directory in its place
+// is not even opened.
 TEST_F(AnimBank, UnusableDatafiles)
 {
     DatWriter d;
@@ -302,14 +304,22 @@ TEST_F(AnimBank, UnusableDatafiles)
     write_file("data/count.dat", count);
     write_file("data/text.dat", "not a datafile at all\n");
 
-    const char *files[] = {"data/missing.dat", "data/cut.dat", "data/count.dat", "data/text.dat"};
-    for (const char *f : files) {
+    auto registers_none = [](const char *f) {
         SCOPED_TRACE(f);
         std::string name = std::string("Broken_") + f;
         load_anim_bank(name.c_str(), f);
         int before = NumParticles;
         EXPECT_EQ(make_anim_particle(name.c_str()), nullptr);
         EXPECT_EQ(NumParticles, before);
+    };
+    const char *files[] = {"data/missing.dat", "data/cut.dat", "data/count.dat", "data/text.dat"};
+    for (const char *f : files)
+        registers_none(f);
+    for (SPECIAL_KIND kind : SPECIAL_KINDS) {
+        SCOPED_TRACE(special_kind_name(kind));
+        SpecialFile special("data/special.dat", kind);
+        registers_none("data/special.dat");
+        EXPECT_EQ(special.opened(), 0);
     }
     load_anim_bank(nullptr, "data/good.dat");
     load_anim_bank("NoFile", nullptr);

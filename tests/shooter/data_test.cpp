@@ -4,17 +4,20 @@
 #include "data.h"
 
 #include <allegro.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "anim.h"
 #include "data_fixture.h"
+#include "special_file.h"
 #include "datwriter.h"
 
 namespace {
@@ -155,13 +158,16 @@ TEST(LoadData, FixtureInEveryDepth)
 }
 
 // A damaged main datafile is treated like a missing one: the message, -2, and
-// nothing else loaded or written.
+// nothing else loaded or written. So is a FIFO, a device or a directory in its
+// place, which is never opened.
 TEST(LoadData, UnusableMainDatafile)
 {
-    const struct {
-        const char *what;
+    struct CASE {
+        std::string what;
         std::function<void()> make;
-    } cases[] = {
+    };
+    std::unique_ptr<SpecialFile> special;
+    std::vector<CASE> cases = {
         {"missing", [] {}},
         {"empty", [] { write_file("data/demo.dat", ""); }},
         {"cut in half",
@@ -185,6 +191,10 @@ TEST(LoadData, UnusableMainDatafile)
              write_file("data/demo.dat", d);
          }},
     };
+    for (SPECIAL_KIND kind : SPECIAL_KINDS)
+        cases.push_back({special_kind_name(kind), [&special, kind] {
+                             special = std::make_unique<SpecialFile>("data/demo.dat", kind);
+                         }});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
@@ -197,6 +207,10 @@ TEST(LoadData, UnusableMainDatafile)
         EXPECT_EQ(GamePal, nullptr);
         EXPECT_FALSE(std::filesystem::exists("data/colormap.bin"));
         EXPECT_EQ(getpixel(fake.bitmap(), 170, 230), makecol(255, 0, 0));  // the frame was drawn first
+        if (special) {
+            EXPECT_EQ(special->opened(), 0);
+            special.reset();  // while its directory is the working one
+        }
     }
 }
 
@@ -356,6 +370,32 @@ TEST(ColorTables, UnreadableCacheIsRebuilt)
         EXPECT_EQ(load_color_tables("data/colormap.bin", TestPal), 0);
         EXPECT_EQ(palette_map.data[31][0][0], TEST_RED);
         EXPECT_EQ(read_unpacked("data/colormap.bin", true).size(), 294912u);
+    }
+}
+
+// A FIFO, a device or a directory in the cache's place is neither read nor
+// written: the tables are built in memory and the file stays what it was.
+TEST(ColorTables, SpecialFileInTheCachesPlace)
+{
+    for (SPECIAL_KIND kind : SPECIAL_KINDS) {
+        SCOPED_TRACE(special_kind_name(kind));
+        ScratchDir dir;
+        struct stat before;
+        {
+            SpecialFile special("data/colormap.bin", kind);
+            ASSERT_EQ(lstat("data/colormap.bin", &before), 0);
+            std::memset(&palette_map, 9, sizeof(palette_map));
+            EXPECT_EQ(load_color_tables("data/colormap.bin", TestPal), 0);
+            EXPECT_EQ(palette_map.data[31][0][0], TEST_RED);
+            EXPECT_EQ(rgb_map, &palette_map);
+            EXPECT_EQ(color_map, &transmaparray[3]);
+            EXPECT_FALSE(write_color_cache("data/colormap.bin"));
+            struct stat after;
+            ASSERT_EQ(lstat("data/colormap.bin", &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(special.opened(), 0);
+        }
     }
 }
 

@@ -7,7 +7,9 @@
 
 #include "data.h"
 #include "gfx.h"
+#include "datcheck.h"
 #include "save_fault.h"
+#include "special_file.h"
 #include "temp_dir.h"
 
 #include <allegro.h>
@@ -315,6 +317,24 @@ TEST_F(HiscoreTest, AScoreThatEntersNowhereShowsNothingAndLeavesTheFileAlone)
     EXPECT_EQ(ScopedTempDir::read(HISCORE_FILE), text);
     ASSERT_EQ(stat(HISCORE_FILE, &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+// A FIFO, a device or a directory in place of the score file reads as the
+// default table (which a score of 0 does not enter) and is never opened.
+TEST_F(HiscoreTest, ASpecialFileInPlaceOfTheTableReadsAsTheDefaultTable)
+{
+    for (SPECIAL_KIND kind : SPECIAL_KINDS) {
+        SCOPED_TRACE(special_kind_name(kind));
+        SpecialFile special(HISCORE_FILE, kind);
+        EXPECT_EQ(enter(0, 1, "X\n"), -1);
+        EXPECT_TRUE(seen.empty());
+        push_config_state();
+        datcheck_set_config_file(HISCORE_FILE);
+        clear(BackBuffer);
+        draw_high_score_table(-1, -1, -1);
+        pop_config_state();
+        EXPECT_EQ(special.opened(), 0);
+    }
 }
 
 TEST_F(HiscoreTest, HandEditedFilesStillGiveTenRowsAndShiftWhole)

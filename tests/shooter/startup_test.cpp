@@ -2,7 +2,9 @@
 // the hand-over of the display-switch notice.
 #include "startup.h"
 
+#include "datcheck.h"
 #include "drs.h"
+#include "special_file.h"
 #include "temp_dir.h"
 
 #include <allegro.h>
@@ -104,7 +106,7 @@ TEST_F(InTempDir, SettingsComeFromRuvoCfgWithDefaults)
             std::fwrite(c.file.data(), 1, c.file.size(), f);
             std::fclose(f);
         }
-        set_config_file("ruvo.cfg");
+        datcheck_set_config_file("ruvo.cfg");  // as the start-up selects it
         ShowFPS = -1;
         SETTINGS s = ReadSettings();
         EXPECT_EQ(s.width, c.want.width);
@@ -113,6 +115,19 @@ TEST_F(InTempDir, SettingsComeFromRuvoCfgWithDefaults)
         EXPECT_EQ(s.master_volume, c.want.master_volume);
         EXPECT_EQ(ShowFPS, c.show_fps);
     }
+    // A FIFO, a device or a directory in the file's place: no file, never opened.
+    for (SPECIAL_KIND kind : SPECIAL_KINDS) {
+        SCOPED_TRACE(special_kind_name(kind));
+        SpecialFile special("ruvo.cfg", kind);
+        datcheck_set_config_file("ruvo.cfg");
+        SETTINGS s = ReadSettings();
+        EXPECT_EQ(s.width, 640);
+        EXPECT_EQ(s.height, 480);
+        EXPECT_EQ(s.color, desktop);
+        EXPECT_EQ(s.master_volume, 255);
+        EXPECT_EQ(special.opened(), 0);
+    }
+    set_config_data("", 0);
 }
 
 TEST(SwitchCallback, EveryRequestReachesTheMainThreadOnce)

@@ -17,6 +17,7 @@
 #include "datwriter.h"
 #include "play_field.h"
 #include "sfx_log.h"
+#include "special_file.h"
 
 namespace {
 
@@ -406,6 +407,58 @@ TEST_F(WeaponMedia, Sounds)
         w = load_weapon("data/test.wpn");
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->sound, nullptr);
+        destroy_weapon(w);
+    }
+}
+
+// A FIFO, a device or a directory in place of a weapon file, of the datafile
+// or of a plain picture or sound it names: no weapon, or an empty entry, and
+// the special file never opened. The real weapon file loads.
+TEST_F(WeaponMedia, SpecialFiles)
+{
+    write_file("data/w.wpn", "[Weapon]\n[Cannon]\n");
+    write_file("data/names.wpn", "[Weapon]\nSound=data/s.wav\n[Cannon]\nNumImages=3\n"
+                                 "Images=data/s.bmp;data/s.dat#DOT;data/pic.bmp\n");
+    write_file("data/s.wav", read_file("data/huge.wav"));  // a name that is no sound either
+    WEAPON *real = load_weapon("data/w.wpn");
+    EXPECT_NE(real, nullptr);
+    destroy_weapon(real);
+    for (SPECIAL_KIND kind : SPECIAL_KINDS) {
+        SCOPED_TRACE(special_kind_name(kind));
+        {
+            SpecialFile special("data/w.wpn", kind);
+            EXPECT_EQ(load_weapon("data/w.wpn"), nullptr);
+            EXPECT_EQ(special.opened(), 0);
+        }
+        for (const char *name : {"data/s.wav", "data/s.bmp", "data/s.dat"}) {
+            SCOPED_TRACE(name);
+            SpecialFile special(name, kind);
+            WEAPON *w = load_weapon("data/names.wpn");
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->sound, nullptr);
+            CANNON *c = only_cannon(w);
+            ASSERT_NE(c, nullptr);
+            ASSERT_EQ(c->num_images, 3);
+            EXPECT_EQ(c->images[0], nullptr);
+            EXPECT_EQ(c->images[1], nullptr);
+            EXPECT_NE(c->images[2], nullptr);
+            destroy_weapon(w);
+            EXPECT_EQ(special.opened(), 0);
+        }
+    }
+}
+
+// The size bound: a weapon file of WEAPON_FILE_MAX_BYTES is read, one byte
+// more is not.
+TEST_F(WeaponMedia, FileSizeBound)
+{
+    for (long size : {WEAPON_FILE_MAX_BYTES, WEAPON_FILE_MAX_BYTES + 1}) {
+        SCOPED_TRACE(size);
+        std::string text = "[Weapon]\nAmmo=7\n";
+        text += std::string(static_cast<size_t>(size) - text.size(), '\n');
+        write_file("data/big.wpn", text);
+        WEAPON *w = load_weapon("data/big.wpn");
+        EXPECT_EQ(w != nullptr, size == WEAPON_FILE_MAX_BYTES);
         destroy_weapon(w);
     }
 }
