@@ -319,10 +319,15 @@ TEST_F(SafeFileTest, AFileIsSavedOnlyWhenItReadsBackAsSaved)
           "[controls] Player1_Right=RIGHT", "[controls] Player1_Left=LEFT", "[controls] Player1_Fire=RCONTROL"}},
         {"tabs in a section line", finding("controls/plain_text_reads_back_differently.cfg"), player1,
          with_player1({"[scr0=640=", "[=c\t\t\tontrols]", "Player1_Type=Joystick", "Player2_Up=Joy0", "Player2_Fire=?"})},
+        // The library ignores letter case: the entries it reads are replaced, in their own spelling.
+        {"a key held in other letters", "[controls]\nplayer1_up = Q\n", player1,
+         {"[controls] player1_up=UP", "[controls] Player1_Type=Keyboard", "[controls] Player1_Down=DOWN",
+          "[controls] Player1_Right=RIGHT", "[controls] Player1_Left=LEFT", "[controls] Player1_Fire=RCONTROL"}},
+        {"a section held in other letters", "[Controls]\nPlayer1_Up = Q\n", player1,
+         {"[Controls] Player1_Up=UP", "[Controls] Player1_Type=Keyboard", "[Controls] Player1_Down=DOWN",
+          "[Controls] Player1_Right=RIGHT", "[Controls] Player1_Left=LEFT", "[Controls] Player1_Fire=RCONTROL"}},
         // The library reads these otherwise than they were written.
         {"bytes of 0x80 and above", finding("controls/high_bytes.cfg"), player1, {}},
-        {"a key held in other letters", "[controls]\nplayer1_up = Q\n", player1, {}},
-        {"a section held in other letters", "[Controls]\nPlayer1_Up = Q\n", player1, {}},
         {"a lead byte that swallows the lines after it", "[screen]\nname = \xfc\x80\x80\x80\x80\x80\n", player1, {}},
         {"a value that reads back without its '='", "[scores]\n", {{"scores", "Name0", "= Bob"}}, {}},
     };
