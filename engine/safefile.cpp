@@ -53,10 +53,11 @@ void close_keeping_errno(int fd)
     errno = saved;
 }
 
-// Reads the file a save replaces, without blocking and within SAFEFILE_MAX_SIZE:
-// a missing file reads as empty; a FIFO, a device, a directory or a larger
-// file is refused (EINVAL, EFBIG) before a byte of it is read.
-bool read_old_file(const std::string &path, std::string *out)
+// Reads a file without blocking and within SAFEFILE_MAX_SIZE: a missing file
+// reads as empty; a FIFO, a device, a directory (EINVAL) or a larger file
+// (EFBIG) is refused before a byte of it is read, and one that grows past the
+// bound while it is read is refused as well.
+bool read_regular_file(const std::string &path, std::string *out)
 {
     out->clear();
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -67,6 +68,9 @@ bool read_old_file(const std::string &path, std::string *out)
     if (ok && !S_ISREG(st.st_mode)) {
         ok = false;
         errno = EINVAL;
+    } else if (ok && static_cast<unsigned long long>(st.st_size) > SAFEFILE_MAX_SIZE) {
+        ok = false;
+        errno = EFBIG;
     }
     char chunk[4096];
     ssize_t n = 0;
@@ -483,9 +487,9 @@ int SAFEFILE_set_config_strings(const char *path, const SAFEFILE_CONFIG_VALUE *v
     std::string target;
     std::string old;
     int result = -1;
-    bool regular = final_target(path, &target) && read_old_file(target, &old);
+    const bool readable = final_target(path, &target) && read_regular_file(target, &old);
     std::vector<CONFIG_LINE> lines;
-    if (regular && split_lines(old, &lines)) {
+    if (readable && split_lines(old, &lines)) {
         CONFIG_READING expect = reading_of(lines);
         for (int i = 0; i < count; i++) {
             const SAFEFILE_CONFIG_VALUE &v = values[i];
@@ -496,19 +500,20 @@ int SAFEFILE_set_config_strings(const char *path, const SAFEFILE_CONFIG_VALUE *v
         for (const CONFIG_LINE &line : lines)
             text += line.text;
         auto reads_as_saved = [&](const std::string &temp) {
+            std::string bytes;
             std::vector<CONFIG_LINE> written;
-            return split_lines(text, &written) && reading_of(written) == expect &&
+            return read_regular_file(temp, &bytes) && split_lines(bytes, &written) && reading_of(written) == expect &&
                    saved_values_read_back(temp, values, count);
         };
         result = replace_file(path, text.data(), text.size(), reads_as_saved);
-    } else if (regular) {
+    } else if (readable) {
         errno = EIO;
     }
     int saved = errno;
-    // The library holds the file again, freshly read; a path that holds no
-    // regular file is not opened by it (a FIFO would block it): it holds an
-    // empty configuration then.
-    if (regular)
+    // The library holds the file again, freshly read. A path the save could
+    // not read (no regular file, which could block the library or feed it
+    // without end) is not handed to it: it holds an empty configuration then.
+    if (readable)
         set_config_file(path);
     else
         set_config_data("", 0);

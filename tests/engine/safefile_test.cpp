@@ -649,6 +649,12 @@ TEST_F(SafeFileTest, FilesAsAPlayersSystemHoldsThemAreSavedThroughOrRefusedWhole
          },
          "ruvo.cfg", false, nullptr, EINVAL},
         {"a directory", [] { ASSERT_EQ(mkdir("ruvo.cfg", 0755), 0); }, "ruvo.cfg", false, nullptr, EINVAL},
+        {"a regular file larger than a save reads",
+         [&] {
+             write_file("ruvo.cfg", old_cfg, 0644);
+             ASSERT_EQ(truncate("ruvo.cfg", static_cast<off_t>(SAFEFILE_MAX_SIZE) + 1), 0);
+         },
+         "ruvo.cfg", false, nullptr, EFBIG},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
