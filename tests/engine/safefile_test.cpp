@@ -515,9 +515,11 @@ SAVE_OUTCOME save_in_child(const char *path, bool as_player)
     pid_t child = fork();
     if (child == 0) {
         close(out[0]);
-        alarm(20);
+        alarm(10);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer reserves far more address space
         struct rlimit mem = {1u << 30, 1u << 30};  // reading /dev/zero to its end fails here, not in the machine
         setrlimit(RLIMIT_AS, &mem);
+#endif
         if (as_player && geteuid() == 0) {
             const PLAYER_ID id = unprivileged_player();
             if (setgroups(0, nullptr) != 0 || setresgid(id.gid, id.gid, id.gid) != 0 ||
