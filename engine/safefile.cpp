@@ -178,7 +178,7 @@ struct CONFIG_LINE {
     std::string name;     // the library's name of the entry or the header; empty for comments and blank lines
     std::string key;      // the name folded
     std::string value;    // the value the library holds for it
-    bool header;
+    bool header = false;  // a section header
 };
 
 // What readers get from a file: (folded section header, folded key) -> value
