@@ -608,6 +608,12 @@ TEST_F(SafeFileTest, FilesAsAPlayersSystemHoldsThemAreSavedThroughOrRefusedWhole
          "ruvo.cfg", false, "shared/ruvo.cfg", 0},
         {"a dangling link into a missing directory",
          [&] { ASSERT_EQ(symlink("gone/ruvo.cfg", "ruvo.cfg"), 0); }, "ruvo.cfg", false, nullptr, ENOENT},
+        {"a link that leads back to itself",
+         [] {
+             ASSERT_EQ(symlink("loop", "ruvo.cfg"), 0);
+             ASSERT_EQ(symlink("ruvo.cfg", "loop"), 0);
+         },
+         "ruvo.cfg", false, nullptr, ELOOP},
         {"a read-only file in the player's writable directory",
          [&] {
              players_dir("home");
