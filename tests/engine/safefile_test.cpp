@@ -229,6 +229,10 @@ TEST_F(SafeFileTest, SavedEntriesAreWrittenAsTheLibraryWritesThemAndEveryOtherLi
         {"a comment after the last entry", true, "[scores]\nName0 = Bob\n# note\n\n[other]\nx = 1\n",
          {{"scores", "Name0", "Ann"}, {"scores", "Name1", "Bob"}},
          "[scores]\nName0 = Ann\nName1 = Bob\n# note\n\n[other]\nx = 1\n"},
+        {"a key held twice, section and key in other letters", true,
+         "[Controls]\nPLAYER1_UP = Q\n[screen]\nw = 1\n[CONTROLS]\nplayer1_up = W\nPlayer1_Down = S\n",
+         {{"controls", "Player1_Up", "        UP"}},
+         "[Controls]\nPLAYER1_UP =         UP\n[screen]\nw = 1\n[CONTROLS]\nPlayer1_Down = S\n"},
         {"a section held twice", true, "[controls]\nPlayer1_Up = Q\n[screen]\nw = 1\n[controls]\nPlayer1_Down = S\n",
          {{"controls", "Player1_Down", "       TAB"}, {"controls", "Player1_Fire", "     SPACE"}},
          "[controls]\nPlayer1_Up = Q\n[screen]\nw = 1\n[controls]\nPlayer1_Down =        TAB\n"
