@@ -13,14 +13,22 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -221,6 +229,10 @@ TEST_F(SafeFileTest, SavedEntriesAreWrittenAsTheLibraryWritesThemAndEveryOtherLi
         {"a comment after the last entry", true, "[scores]\nName0 = Bob\n# note\n\n[other]\nx = 1\n",
          {{"scores", "Name0", "Ann"}, {"scores", "Name1", "Bob"}},
          "[scores]\nName0 = Ann\nName1 = Bob\n# note\n\n[other]\nx = 1\n"},
+        {"a key held twice, section and key in other letters", true,
+         "[Controls]\nPLAYER1_UP = Q\n[screen]\nw = 1\n[CONTROLS]\nplayer1_up = W\nPlayer1_Down = S\n",
+         {{"controls", "Player1_Up", "        UP"}},
+         "[Controls]\nPLAYER1_UP =         UP\n[screen]\nw = 1\n[CONTROLS]\nPlayer1_Down = S\n"},
         {"a section held twice", true, "[controls]\nPlayer1_Up = Q\n[screen]\nw = 1\n[controls]\nPlayer1_Down = S\n",
          {{"controls", "Player1_Down", "       TAB"}, {"controls", "Player1_Fire", "     SPACE"}},
          "[controls]\nPlayer1_Up = Q\n[screen]\nw = 1\n[controls]\nPlayer1_Down =        TAB\n"
@@ -319,10 +331,15 @@ TEST_F(SafeFileTest, AFileIsSavedOnlyWhenItReadsBackAsSaved)
           "[controls] Player1_Right=RIGHT", "[controls] Player1_Left=LEFT", "[controls] Player1_Fire=RCONTROL"}},
         {"tabs in a section line", finding("controls/plain_text_reads_back_differently.cfg"), player1,
          with_player1({"[scr0=640=", "[=c\t\t\tontrols]", "Player1_Type=Joystick", "Player2_Up=Joy0", "Player2_Fire=?"})},
+        // The library ignores letter case: the entries it reads are replaced, in their own spelling.
+        {"a key held in other letters", "[controls]\nplayer1_up = Q\n", player1,
+         {"[controls] player1_up=UP", "[controls] Player1_Type=Keyboard", "[controls] Player1_Down=DOWN",
+          "[controls] Player1_Right=RIGHT", "[controls] Player1_Left=LEFT", "[controls] Player1_Fire=RCONTROL"}},
+        {"a section held in other letters", "[Controls]\nPlayer1_Up = Q\n", player1,
+         {"[Controls] Player1_Up=UP", "[Controls] Player1_Type=Keyboard", "[Controls] Player1_Down=DOWN",
+          "[Controls] Player1_Right=RIGHT", "[Controls] Player1_Left=LEFT", "[Controls] Player1_Fire=RCONTROL"}},
         // The library reads these otherwise than they were written.
         {"bytes of 0x80 and above", finding("controls/high_bytes.cfg"), player1, {}},
-        {"a key held in other letters", "[controls]\nplayer1_up = Q\n", player1, {}},
-        {"a section held in other letters", "[Controls]\nPlayer1_Up = Q\n", player1, {}},
         {"a lead byte that swallows the lines after it", "[screen]\nname = \xfc\x80\x80\x80\x80\x80\n", player1, {}},
         {"a value that reads back without its '='", "[scores]\n", {{"scores", "Name0", "= Bob"}}, {}},
     };
@@ -477,6 +494,250 @@ TEST_F(SafeFileTest, ACopiedEntryTakesItsSourceLineAsTheOldFileHeldIt)
         ScopedTempDir::write("ours.cfg", c.start);
         ASSERT_EQ(SAFEFILE_set_config_strings("ours.cfg", c.values.data(), static_cast<int>(c.values.size())), 0);
         EXPECT_EQ(ScopedTempDir::read("ours.cfg"), c.want);
+    }
+}
+
+// Everything under the working directory, links not followed: name -> what
+// it is ("file " + bytes, "link " + target, "fifo", "chr", "dir").
+std::map<std::string, std::string> tree()
+{
+    std::map<std::string, std::string> found;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(".")) {
+        const std::string name = e.path().lexically_relative(".").string();
+        struct stat st;
+        if (lstat(name.c_str(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode))
+            found[name] = "link " + std::filesystem::read_symlink(name).string();
+        else if (S_ISREG(st.st_mode))
+            found[name] = "file " + ScopedTempDir::read(name);
+        else
+            found[name] = S_ISFIFO(st.st_mode) ? "fifo" : S_ISCHR(st.st_mode) ? "chr" : S_ISDIR(st.st_mode) ? "dir" : "?";
+    }
+    return found;
+}
+
+// The unprivileged user a row runs as: "nobody" when the tests run as root
+// (for whom every file is writable), else the user running them.
+struct PLAYER_ID {
+    uid_t uid;
+    gid_t gid;
+};
+PLAYER_ID unprivileged_player()
+{
+    if (geteuid() != 0)
+        return {geteuid(), getegid()};
+    const passwd *pw = getpwnam("nobody");
+    const group *gr = getgrnam("nogroup");
+    return {pw ? pw->pw_uid : 65534, gr ? gr->gr_gid : pw ? pw->pw_gid : 65534};
+}
+
+struct SAVE_OUTCOME {
+    int result;
+    int error;
+    bool finished;  // false: it hung (stopped by its alarm) or died
+};
+
+// Runs player 1's save of path in a child process, as the unprivileged player
+// when asked, under an alarm: a save that blocks or reads without end is
+// stopped and reported instead of hanging the test.
+SAVE_OUTCOME save_in_child(const char *path, bool as_player)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return {0, errno, false};
+    pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        alarm(10);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer reserves far more address space
+        struct rlimit mem = {1u << 30, 1u << 30};  // reading /dev/zero to its end fails here, not in the machine
+        setrlimit(RLIMIT_AS, &mem);
+#endif
+        if (as_player && geteuid() == 0) {
+            const PLAYER_ID id = unprivileged_player();
+            if (setgroups(0, nullptr) != 0 || setresgid(id.gid, id.gid, id.gid) != 0 ||
+                setresuid(id.uid, id.uid, id.uid) != 0)
+                _exit(2);
+        }
+        const SAFEFILE_CONFIG_VALUE values[] = {{"controls", "Player1_Up", "        UP"},
+                                                {"controls", "Player1_Fire", "  RCONTROL"}};
+        const int outcome[2] = {SAFEFILE_set_config_strings(path, values, 2), errno};
+        _exit(write(out[1], outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome) ? 0 : 3);
+    }
+    close(out[1]);
+    int outcome[2] = {0, 0};
+    const bool got = read(out[0], outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome);
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {outcome[0], outcome[1], got && WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+// How often the key appears in the file, in any letter case.
+int occurrences(std::string text, std::string key)
+{
+    for (std::string *s : {&text, &key})
+        for (char &c : *s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    int n = 0;
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+        n++;
+    return n;
+}
+
+// Files as a player's own system holds them, on the real saver: sections and
+// keys in other letters, links, files the player may not write, special files.
+// A save goes through to the file the library reads, replacing the entries it
+// reads (no second entry), or fails promptly, leaving every file as it was and
+// no temporary file.
+TEST_F(SafeFileTest, FilesAsAPlayersSystemHoldsThemAreSavedThroughOrRefusedWhole)
+{
+    const std::string old_cfg = "[CONTROLS]\nplayer1_UP = Q\nPLAYER1_FIRE = X\n";
+    struct Case {
+        const char *name;
+        std::function<void()> setup;  // builds the files in the test directory
+        const char *path;             // what the save is given
+        bool as_player;               // run as an unprivileged user
+        const char *saved;            // the file the new entries must reach; NULL: the save fails
+        int error;                    // for a failing save
+    };
+    auto write_file = [](const char *name, const std::string &text, mode_t mode) {
+        ScopedTempDir::write(name, text);
+        ASSERT_EQ(chmod(name, mode), 0);
+    };
+    const PLAYER_ID player = unprivileged_player();
+    // The player's own directory: a save may create files in it.
+    auto players_dir = [&](const char *name) {
+        ASSERT_EQ(mkdir(name, 0755), 0);
+        ASSERT_EQ(chown(name, player.uid, player.gid), 0);
+    };
+    const Case cases[] = {
+        {"section and keys in other letters", [&] { write_file("ruvo.cfg", old_cfg, 0644); }, "ruvo.cfg", false,
+         "ruvo.cfg", 0},
+        {"the score file in other letters",
+         [&] { write_file("ruvo.hsc", "[Scores]\nname0 = Bob\n[controls]\nPlayer1_up = Q\n", 0644); }, "ruvo.hsc",
+         false, "ruvo.hsc", 0},
+        {"a link to a file elsewhere",
+         [&] {
+             ASSERT_EQ(mkdir("shared", 0755), 0);
+             write_file("shared/ruvo.cfg", old_cfg, 0640);
+             ASSERT_EQ(symlink("shared/ruvo.cfg", "ruvo.cfg"), 0);
+         },
+         "ruvo.cfg", false, "shared/ruvo.cfg", 0},
+        {"a chain of links with relative targets",
+         [&] {
+             ASSERT_EQ(mkdir("a", 0755), 0);
+             ASSERT_EQ(mkdir("b", 0755), 0);
+             write_file("b/real.cfg", old_cfg, 0644);
+             ASSERT_EQ(symlink("../b/real.cfg", "a/next"), 0);
+             ASSERT_EQ(symlink("a/next", "ruvo.cfg"), 0);
+         },
+         "ruvo.cfg", false, "b/real.cfg", 0},
+        {"a dangling link: the file it names is created",
+         [&] {
+             ASSERT_EQ(mkdir("shared", 0755), 0);
+             ASSERT_EQ(symlink("shared/ruvo.cfg", "ruvo.cfg"), 0);
+         },
+         "ruvo.cfg", false, "shared/ruvo.cfg", 0},
+        {"a dangling link into a missing directory",
+         [&] { ASSERT_EQ(symlink("gone/ruvo.cfg", "ruvo.cfg"), 0); }, "ruvo.cfg", false, nullptr, ENOENT},
+        {"a link that leads back to itself",
+         [] {
+             ASSERT_EQ(symlink("loop", "ruvo.cfg"), 0);
+             ASSERT_EQ(symlink("ruvo.cfg", "loop"), 0);
+         },
+         "ruvo.cfg", false, nullptr, ELOOP},
+        {"a read-only file in the player's writable directory",
+         [&] {
+             players_dir("home");
+             write_file("home/ruvo.cfg", old_cfg, 0444);
+             ASSERT_EQ(chown("home/ruvo.cfg", player.uid, player.gid), 0);
+         },
+         "home/ruvo.cfg", true, nullptr, EACCES},
+        {"another user's file in the player's writable directory",
+         [&] {
+             players_dir("home");
+             write_file("home/ruvo.cfg", old_cfg, 0644);
+             if (geteuid() == 0)
+                 ASSERT_EQ(chown("home/ruvo.cfg", 0, 0), 0);
+             else
+                 ASSERT_EQ(chmod("home/ruvo.cfg", 0444), 0);
+         },
+         "home/ruvo.cfg", true, nullptr, EACCES},
+        {"a read-only file through a link",
+         [&] {
+             players_dir("home");
+             write_file("home/real.cfg", old_cfg, 0444);
+             ASSERT_EQ(chown("home/real.cfg", player.uid, player.gid), 0);
+             ASSERT_EQ(symlink("real.cfg", "home/ruvo.cfg"), 0);
+         },
+         "home/ruvo.cfg", true, nullptr, EACCES},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("ruvo.cfg", 0644), 0); }, "ruvo.cfg", false, nullptr, EINVAL},
+        {"a FIFO through a link",
+         [] {
+             ASSERT_EQ(mkfifo("fifo", 0644), 0);
+             ASSERT_EQ(symlink("fifo", "ruvo.cfg"), 0);
+         },
+         "ruvo.cfg", false, nullptr, EINVAL},
+        // As root the device is made here (a save that wrongly replaced it
+        // replaces nothing of the system's); otherwise a link leads to it.
+        {"/dev/zero",
+         [] {
+             if (geteuid() == 0)
+                 ASSERT_EQ(mknod("ruvo.cfg", S_IFCHR | 0666, makedev(1, 5)), 0);
+             else
+                 ASSERT_EQ(symlink("/dev/zero", "ruvo.cfg"), 0);
+         },
+         "ruvo.cfg", false, nullptr, EINVAL},
+        {"a directory", [] { ASSERT_EQ(mkdir("ruvo.cfg", 0755), 0); }, "ruvo.cfg", false, nullptr, EINVAL},
+        {"a regular file larger than a save reads",
+         [&] {
+             write_file("ruvo.cfg", old_cfg, 0644);
+             ASSERT_EQ(truncate("ruvo.cfg", static_cast<off_t>(SAFEFILE_MAX_SIZE) + 1), 0);
+         },
+         "ruvo.cfg", false, nullptr, EFBIG},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all("a");
+        for (const std::string &name : dir.files())
+            std::filesystem::remove_all(name);
+        c.setup();
+        // The unprivileged player reaches the test directory.
+        ASSERT_EQ(chmod(".", 0755), 0);
+        const auto before = tree();
+        const SAVE_OUTCOME outcome = save_in_child(c.path, c.as_player);
+        if (!outcome.finished) {
+            ADD_FAILURE() << "the save hung or died";
+            continue;
+        }
+        const auto after = tree();
+        if (!c.saved) {
+            EXPECT_EQ(outcome.result, -1);
+            EXPECT_EQ(outcome.error, c.error);
+            EXPECT_EQ(after, before) << "a file changed or a temporary one was left";
+            continue;
+        }
+        EXPECT_EQ(outcome.result, 0) << std::strerror(outcome.error);
+        // Links stay links to the same names; nothing else appears but a created target.
+        for (const auto &[name, what] : before) {
+            if (what.rfind("link ", 0) == 0) {
+                EXPECT_EQ(after.at(name), what) << name;
+            }
+        }
+        for (const auto &[name, what] : after) {
+            EXPECT_TRUE(before.count(name) || name == c.saved) << name << " appeared";
+        }
+        // The library reads the new entries from the path, and holds each once.
+        set_config_data("", 0);
+        set_config_file(c.path);
+        EXPECT_STREQ(get_config_string("controls", "Player1_Up", ""), "UP");
+        EXPECT_STREQ(get_config_string("controls", "Player1_Fire", ""), "RCONTROL");
+        const std::string text = ScopedTempDir::read(c.saved);
+        EXPECT_EQ(occurrences(text, "[controls]"), 1) << text;
+        EXPECT_EQ(occurrences(text, "player1_up"), 1) << text;
+        EXPECT_EQ(occurrences(text, "player1_fire"), 1) << text;
     }
 }
 

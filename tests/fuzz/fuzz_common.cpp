@@ -73,12 +73,24 @@ char *fuzz_text(const uint8_t *data, size_t size)
     return text;
 }
 
+// A section or key as the library compares it: in lower case, for the
+// library matches them in any letter case.
+static std::string fold(const std::string &text)
+{
+    std::string out;
+    const char *p = text.c_str();
+    char buf[8];
+    for (int c; (c = ugetxc(&p)) != 0;)
+        out.append(buf, static_cast<size_t>(usetc(buf, utolower(c))));
+    return out;
+}
+
 FUZZ_CONFIG fuzz_config_reading()
 {
     FUZZ_CONFIG config;
     // The first of a key held twice is the one readers get.
     for (const CONFIG_ENTRY &e : read_selected_config())
-        config.emplace(std::make_pair(e.section, e.name), e.value);
+        config.emplace(std::make_pair(fold(e.section), fold(e.name)), e.value);
     return config;
 }
 
@@ -105,9 +117,9 @@ void fuzz_config_set(FUZZ_CONFIG *config, const char *section, const char *name,
     v.erase(0, v.find_first_not_of(blanks));
     v.erase(v.find_last_not_of(blanks) + 1);
     if (v.empty())
-        config->erase({s, name});
+        config->erase({fold(s), fold(name)});
     else
-        (*config)[{s, name}] = v;
+        (*config)[{fold(s), fold(name)}] = v;
 }
 
 void fuzz_expect_reading(const FUZZ_CONFIG &want, const FUZZ_CONFIG &got, const char *what)

@@ -31,7 +31,8 @@ char *fuzz_text(const uint8_t *data, size_t size);
 
 // What every reader of the selected configuration gets from it: (section,
 // key) -> value, the root as section "" and the others bracketed as the
-// library lists them ("[controls]"); entries that read as their default
+// library lists them ("[controls]"), both in lower case since the library
+// matches them in any letter case; entries that read as their default
 // (empty values) are no part of it.
 using FUZZ_CONFIG = std::map<std::pair<std::string, std::string>, std::string>;
 FUZZ_CONFIG fuzz_config_reading();
