@@ -2,7 +2,6 @@
 in the name entry, the typed name is stored at its rank, the table shows until
 a key; View High Score shows the same table and Credits its lines until a key."""
 
-import time
 import unittest
 
 from harness import Session
@@ -41,12 +40,7 @@ class RuvoHighScore(unittest.TestCase):
 
             # Single Player, the first item, left with Escape.
             choose("game", 0)
-            time.sleep(0.5)
-            s.keydown("Escape")
-            time.sleep(0.2)
-            s.keyup("Escape")
-
-            png = s.wait_screenshot("name-entry", lambda png: entry_ready(s, png, o))
+            png = s.hold("Escape", lambda: s.wait_screenshot("name-entry", lambda png: entry_ready(s, png, o)))
             self.assertEqual(name_field(s, png, o)[0], 3)
             s.key("N", "e", "o", "Return")
             after_game = s.wait_screenshot("table-after-game", lambda png: name_field(s, png, o) is None and
@@ -67,12 +61,13 @@ class RuvoHighScore(unittest.TestCase):
             self.assertEqual(s.pixels(view, o[0], o[1], 640, 480), s.pixels(after_game, o[0], o[1], 640, 480))
             s.key("a")
 
-            # Credits (item 5): their lines stay until a key.
+            # Credits (item 5): their lines stay until a key; the menu comes back only then.
             choose("credits", 4)
-            png = s.wait_screenshot("credits", lambda png: s.mean(png, o[0], o[1] + 30, 330, 8) > 0.05)
-            time.sleep(0.5)
+            s.wait_screenshot("credits", lambda png: s.mean(png, o[0], o[1] + 30, 330, 8) > 0.05 and
+                              s.mean(png, o[0], o[1] + 120, 220, 8) > 0.05)
             still = s.screenshot("credits-later")
             self.assertGreater(s.mean(still, o[0], o[1] + 120, 220, 8), 0.05)
+            self.assertFalse(shows_box(s, still, MAIN_MENU))
             self.assertTrue(p.running())
             s.key("a")
             wait_box(s, "menu-after-credits", MAIN_MENU)
