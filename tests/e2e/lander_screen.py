@@ -161,8 +161,8 @@ def wait_for_menu(session, label="title-menu", timeout=60):
 
 def story_backdrop_shown(f):
     """The prologue's or game-over's backdrop: a 100-pixel tile repeated across
-    the screen (rows 200 on hold no portrait, text or ship at x 0 to 99 and
-    200 to 299), not the single colour of a blank screen."""
+    the screen (from row 200 down, columns 0 to 99 and 200 to 299 hold no
+    portrait, text or ship), not the single colour of a blank screen."""
     lines = [f.raw[3 * WIDTH * y:3 * WIDTH * (y + 1)] for y in range(200, HEIGHT)]
     return (all(line[0:300] == line[600:900] for line in lines) and
             len({line[i:i + 3] for line in lines for i in range(0, 300, 3)}) > 1)
