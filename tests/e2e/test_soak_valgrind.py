@@ -1,9 +1,10 @@
 """ruvo under valgrind: a short real run (start, main menu, a single-player
-game left with Esc held until the menu is back, quit) on a private X display, with every heap block
-checked at exit. Nothing may be definitely lost from our own code: a record
-counts as ours when its allocation stack passes through one of our source
-files, unless the block was made inside one of the library's device start-up
-calls (the sound drivers keep blocks of their own that they never free)."""
+game left with Esc held until the menu is back, quit) on a private X display,
+with every heap block checked at exit. Nothing may be definitely lost from our
+own code: a record counts as ours when its allocation stack passes through one
+of our source files, unless the block was made inside one of the library's
+device start-up calls (the sound drivers keep blocks of their own that they
+never free)."""
 
 import os
 import re
