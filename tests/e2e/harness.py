@@ -11,12 +11,21 @@ Use it from a unittest test file in this directory (see test_ruvo_startup.py):
                 p = s.start("ruvo")                  # runs a private copy of build/bin/ruvo
                 wid = s.wait_window("Ruvo v1.30-beta")   # xdotool search --name
                 s.key("Escape"); s.keydown("Up"); s.keyup("Up")
+                s.hold("Escape", lambda: wait_box(s, "menu", MAIN_MENU))  # held until what it brings
                 png = s.screenshot("menu")           # import -window root
                 self.assertEqual(s.pixel(png, 10, 10), (0, 0, 0))
                 box = p.wait_message_box()           # the library's xmessage child
                 self.assertEqual(box.text, "Can't set graphics mode!\\n")
                 box.close()
                 self.assertEqual(p.wait_exit(), 255)
+
+A test waits for states, never for times: a screenshot that shows something,
+a window title, a message box, a line of a probe's output, a file, an exit. A
+key is held until the state it brings about (Session.hold). Only what is
+itself the case is timed: a hold of a stated length (a number of steps of
+thrust, best inside one xdotool command, whose own sleeps keep it exact), a
+stretch of play, or a window in which something must not happen or is
+measured (then the test says so).
 
 Every wait takes a timeout (seconds) and fails the test when it runs out; the
 Session kills every process it started (the programs with their children, and
@@ -421,6 +430,16 @@ class Session:
 
     def keyup(self, key):
         self._run(["xdotool", "keyup", key])
+
+    def hold(self, key, until):
+        """Holds key down while until() waits for what the key brings about (e.g. a
+        screen, a line of output); releases it even when the wait fails. Returns
+        until()'s result."""
+        self.keydown(key)
+        try:
+            return until()
+        finally:
+            self.keyup(key)
 
     def screenshot(self, label):
         """Saves the whole screen as ARTIFACTS/<test>-<label>.png and returns its path."""

@@ -4,6 +4,11 @@ green outline at x 3, the name field's cursor block, the closing line."""
 GREEN = (0, 255, 0)
 WHITE = (255, 255, 255)
 
+# A full table of scores no test's game reaches: however much a game scores
+# (on a loaded machine a game left at once with Esc may still score), no name
+# entry comes between the game and what follows it.
+UNBEATABLE_SCORES = "[scores]\n" + "".join("Name%d = Best\nScore%d = 999999\n" % (i, i) for i in range(10))
+
 
 def name_field(s, png, origin=(0, 0)):
     """(rank, cursor block shown, text height) of the marked row, found by its green outline

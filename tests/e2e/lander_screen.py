@@ -1,6 +1,7 @@
 """What the lander end-to-end tests need beyond the harness: a display the
 size of the game's screen (so a screenshot is the game's frame), keys held
-long enough for the game to see them, and the pixels of a screenshot.
+long enough for the game to see them, the pixels of a screenshot, and waits
+for what a frame shows (the menu, a story screen, a flight, a crash).
 
 The game reads held keys once per 60 Hz step (no edge detection): a key meant
 to be seen is held for longer than a step (HOLD), and timed key sequences run
@@ -10,7 +11,8 @@ inside one xdotool command so that its own sleeps keep them exact.
 import ctypes
 import ctypes.util
 import subprocess
-import time
+
+from harness import _wait_for
 
 SCREEN = "320x240x24"
 WIDTH, HEIGHT = 320, 240
@@ -23,6 +25,8 @@ WHITE = (255, 255, 255)
 START_ROW = (140, 200, 40, 8)  # where "Start" and "Quit" are written in the title menu
 QUIT_ROW = (140, 216, 40, 8)
 TEXT_ROW = (0, 150, WIDTH, 10)  # the first typed line of the story screens
+LIVES_AREA = (0, 12, 60, 8)  # "Lives: N" in red, shown only during a flight
+PLAYFIELD_TOP = 24  # the fuel and lives lines are above this row
 
 
 def autorepeat_off(session):
@@ -81,6 +85,25 @@ def frame(session, label):
     return Frame(session.screenshot(label))
 
 
+def wait_frame(session, label, predicate, timeout=60):
+    """Screenshots until predicate(frame) holds; returns that frame."""
+    def attempt():
+        f = frame(session, label)
+        return f if predicate(f) else None
+    return _wait_for("a frame where %s" % label, attempt, timeout, 0.05)
+
+
+def wait_still_frame(session, label, predicate=lambda f: True, top=0, timeout=60):
+    """Screenshots until one shows rows top and below exactly as the one before
+    (nothing there moves any more) and predicate(frame) holds; returns it."""
+    last = [None]
+
+    def still(f):
+        before, last[0] = last[0], f
+        return before is not None and f.rows(top, HEIGHT) == before.rows(top, HEIGHT) and predicate(f)
+    return wait_frame(session, label, still, timeout)
+
+
 CURSOR = (126, 196)  # the title menu's cursor, the ship sprite, on Start
 SHIP_W, SHIP_H = 11, 14
 
@@ -101,6 +124,24 @@ def find_ship(f, sprite, x_range=range(0, WIDTH - SHIP_W), y_range=range(0, HEIG
             if all(f.pixel(x + dx, y + dy) == c for dx, dy, c in sprite)]
 
 
+# Every flight starts at x 160 and a ship flown without side pushes, or with
+# both at once, stays in this band of columns; its landing or its wreck lies
+# in the lower part of it.
+SHIP_COLUMNS = range(100, 220 - SHIP_W)
+GROUND_ROWS = (150, HEIGHT)
+
+
+def ship_in_column(f, sprite):
+    """Where the intact ship is drawn in the band of the flight."""
+    return find_ship(f, sprite, SHIP_COLUMNS)
+
+
+def ground_band(f):
+    """The pixels of the lower part of the band, where a flight ends."""
+    x0, x1 = SHIP_COLUMNS.start, SHIP_COLUMNS.stop + SHIP_W
+    return [f.raw[3 * (WIDTH * y + x0):3 * (WIDTH * y + x1)] for y in range(*GROUND_ROWS)]
+
+
 def start_chosen(f):
     return f.count(RED, *START_ROW) > 0 and f.count(GREY, *QUIT_ROW) > 0
 
@@ -109,16 +150,34 @@ def quit_chosen(f):
     return f.count(RED, *QUIT_ROW) > 0 and f.count(GREY, *START_ROW) > 0
 
 
+def menu_shown(f):
+    return start_chosen(f) or quit_chosen(f)
+
+
 def wait_for_menu(session, label="title-menu", timeout=60):
     """The fade-in takes 255 steps (4.25 s); then the menu shows."""
-    deadline = time.monotonic() + timeout
-    while True:
-        f = frame(session, label)
-        if start_chosen(f) or quit_chosen(f):
-            return f
-        if time.monotonic() > deadline:
-            raise AssertionError("the title menu never showed")
-        time.sleep(0.25)
+    return wait_frame(session, label, menu_shown, timeout)
+
+
+def story_backdrop_shown(f):
+    """The prologue's or game-over's backdrop: a 100-pixel tile repeated across
+    the screen (from row 200 down, columns 0 to 99 and 200 to 299 hold no
+    portrait, text or ship), not the single colour of a blank screen."""
+    lines = [f.raw[3 * WIDTH * y:3 * WIDTH * (y + 1)] for y in range(200, HEIGHT)]
+    return (all(line[0:300] == line[600:900] for line in lines) and
+            len({line[i:i + 3] for line in lines for i in range(0, 300, 3)}) > 1)
+
+
+def typed_text_shown(f):
+    return f.count(WHITE, *TEXT_ROW) > 0
+
+
+def flight_shown(f):
+    return f.count(RED, *LIVES_AREA) > 0
+
+
+def lives_line(f):
+    return f.rows(LIVES_AREA[1], LIVES_AREA[1] + LIVES_AREA[3])
 
 
 def start_game(session):

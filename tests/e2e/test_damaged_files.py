@@ -530,10 +530,7 @@ def play_a_game(s):
     time.sleep(3)
     for k in ("Up", "Right", "Control_R"):
         s.keyup(k)
-    s.keydown("Escape")
-    time.sleep(0.3)
-    s.keyup("Escape")
-    wait_box(s, "menu-after-game", MAIN_MENU, timeout=TIMEOUT)
+    s.hold("Escape", lambda: wait_box(s, "menu-after-game", MAIN_MENU, timeout=TIMEOUT))
 
 
 def run_cell(name, how, outcome, index):

@@ -4,7 +4,6 @@ The first game, ended with Escape, enters its score (a hand-edited table holds
 a negative last entry, so a score of 0 enters); the name is typed, Enter
 stores it, the table shows until a key; the second game's scores enter nowhere."""
 
-import time
 import unittest
 
 import test_game
@@ -26,10 +25,7 @@ class GameHighScore(unittest.TestCase):
     def test_a_game_ended_with_escape_enters_the_typed_name(self):
         with Session(self, screen="640x480x24") as s:
             p = self.start_game(s, TABLE)
-            time.sleep(0.5)
-            self.hold_escape(s)
-
-            png = s.wait_screenshot("name-entry", lambda png: entry_ready(s, png))
+            png = self.hold_escape(s, lambda: s.wait_screenshot("name-entry", lambda png: entry_ready(s, png)))
             self.assertEqual(name_field(s, png)[0], 9)
             s.key("Z", "e", "d", "Return")
 
@@ -38,8 +34,7 @@ class GameHighScore(unittest.TestCase):
             self.assertNotIn("game 2", self.lines(p))
             s.key("space")
             self.wait_line(p, "game 2")
-            time.sleep(0.5)
-            self.hold_escape(s)
+            self.hold_escape(s, lambda: self.wait_line(p, "end 2"))
             self.assertEqual(p.wait_exit(), 0, p.stderr())
             self.assertEqual(self.lines(p).count("end 2"), 1)
 

@@ -5,7 +5,10 @@ import time
 import unittest
 
 from harness import Session
-from lander_screen import HEIGHT, SCREEN, SHIP_H, STEP, find_ship, frame, ship_sprite, start_game, tap, xdotool
+from lander_screen import (HEIGHT, PLAYFIELD_TOP, SCREEN, SHIP_H, STEP, find_ship, frame, ship_in_column, ship_sprite,
+                           start_game, story_backdrop_shown, tap, wait_frame, wait_still_frame, xdotool)
+
+PAD = (range(110, 200), range(150, HEIGHT - SHIP_H))  # where the ship rests on the pad under its start (x 160)
 
 
 class LanderLanding(unittest.TestCase):
@@ -21,7 +24,7 @@ class LanderLanding(unittest.TestCase):
         life, so each of the three lives is a try."""
         with Session(self, SCREEN) as s:
             p, menu = start_game(s)
-            time.sleep(2.0)
+            wait_frame(s, "prologue", story_backdrop_shown)
             for attempt in range(1, 4):
                 # The Up press ends the prologue, or the crashed life before.
                 # 19 to 21 steps of Up, with the top edge's push on the first
@@ -30,20 +33,28 @@ class LanderLanding(unittest.TestCase):
                         "keydown", "--delay", "0", "Left", "keydown", "--delay", "0", "Right",
                         "keyup", "--delay", "0", "Up", "sleep", "1.5")
                 falling = frame(s, "descent-%d" % attempt)
-                time.sleep(3.0)
-                xdotool(s, "keyup", "Left", "keyup", "Right")
-                landed = frame(s, "landed-%d" % attempt)
-                self.assertTrue(falling.raw != landed.raw, "the ship did not move")
-                sprite = ship_sprite(menu, landed)
+                # The ship falls straight down at x 160, so the title cursor's
+                # place shows the bare background here.
+                sprite = ship_sprite(menu, falling)
                 self.assertGreater(len(sprite), 20, "no ship sprite found in the title menu")
-                # The pad lies under the ship's start (x 160).
-                places = find_ship(landed, sprite, range(110, 200), range(150, HEIGHT - SHIP_H))
+                # Left and Right stay held until the flight has ended: the
+                # ship rests intact on the pad, or its wreck does (no intact
+                # ship in its band); a ship still in the air moves on.
+                landed = wait_still_frame(s, "landed-%d" % attempt,
+                                          lambda f: find_ship(f, sprite, *PAD) or not ship_in_column(f, sprite),
+                                          PLAYFIELD_TOP)
+                xdotool(s, "keyup", "Left", "keyup", "Right")
+                self.assertTrue(falling.raw != landed.raw, "the ship did not move")
+                places = find_ship(landed, sprite, *PAD)
                 if places:
                     break
                 self.assertTrue(p.running(), "the program ended after crash %d" % attempt)
             self.assertEqual(len(places), 1, "the ship is not resting intact on the pad")
             # A key press after a crash would start the next life (the ship
-            # back at the top, one life less); after a safe landing nothing happens.
+            # back at the top, one life less); after a safe landing nothing
+            # happens. Nothing on the screen tells that the game has taken
+            # the key, so this looks for a second: a time to watch for a
+            # change that must not come, not a wait for a state.
             tap(s, "space")
             time.sleep(1.0)
             resting = frame(s, "landed-later")

@@ -1,12 +1,11 @@
 """lander's title and prologue, run for real on a private X display the size
 of the game's screen."""
 
-import time
 import unittest
 
 from harness import Session
-from lander_screen import (SCREEN, TEXT_ROW, WHITE, RED, autorepeat_off, frame, quit_chosen, start_chosen,
-                           start_game, tap, wait_for_menu)
+from lander_screen import (SCREEN, autorepeat_off, flight_shown, menu_shown, quit_chosen, start_chosen, start_game,
+                           story_backdrop_shown, tap, typed_text_shown, wait_for_menu, wait_frame, wait_still_frame)
 
 
 class LanderTitle(unittest.TestCase):
@@ -14,20 +13,20 @@ class LanderTitle(unittest.TestCase):
         with Session(self, SCREEN) as s:
             autorepeat_off(s)
             p = s.start("lander")
-            time.sleep(1.0)
-            early = frame(s, "title-fading")
+            # The title fades in from black over 255 steps (4.25 s); the menu shows after it.
+            early = wait_frame(s, "title-fading", lambda f: f.brightness() > 1 and not menu_shown(f))
             tap(s, "Return")
-            time.sleep(0.5)
-            self.assertTrue(p.running(), "Enter during the fade-in ended the title")
+            # Enter taken during the fade-in would end the title: the menu would never show.
             menu = wait_for_menu(s)
+            self.assertTrue(p.running(), "Enter during the fade-in ended the title")
             self.assertGreater(menu.brightness(), early.brightness() + 5, "the title did not fade in")
             self.assertTrue(start_chosen(menu), "Start is not the first choice")
             # Down toggles the choice on every step it is held: tap it briefly
-            # until the screen shows Quit chosen.
+            # until the screen shows Quit chosen. After a toggle the cursor
+            # glides to its row over 16 steps; a still screen has settled.
             for _ in range(20):
                 tap(s, "Down", hold=0.01)
-                time.sleep(0.15)
-                chosen = frame(s, "title-quit-chosen")
+                chosen = wait_still_frame(s, "title-quit-chosen", menu_shown)
                 if quit_chosen(chosen):
                     break
             self.assertTrue(quit_chosen(chosen), "Down never moved the choice to Quit")
@@ -38,13 +37,10 @@ class LanderTitle(unittest.TestCase):
     def test_start_plays_the_prologue_until_a_key(self):
         with Session(self, SCREEN) as s:
             p, _ = start_game(s)
-            time.sleep(5.0)
-            story = frame(s, "prologue")
-            self.assertGreater(story.count(WHITE, *TEXT_ROW), 0, "no typed text in the prologue")
+            # The ship hovers, the portrait grows, then the text is typed.
+            wait_frame(s, "prologue", lambda f: story_backdrop_shown(f) and typed_text_shown(f))
             tap(s, "space")
-            time.sleep(0.5)
-            flight = frame(s, "flight-start")
-            self.assertGreater(flight.count(RED, 0, 12, 60, 8), 0, "no lives display in the flight")
+            wait_frame(s, "flight-start", flight_shown)  # the lives display
             self.assertTrue(p.running())
             tap(s, "Escape")
             self.assertEqual(p.wait_exit(), 0)

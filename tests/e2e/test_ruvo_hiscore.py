@@ -4,7 +4,6 @@ a key; View High Score shows the same table and Credits its lines until a key.
 The name takes only what the game's font draws (é types nothing), and rows
 that move down keep their names' bytes (UTF-8 beyond what the game shows)."""
 
-import time
 import unittest
 
 from harness import Session
@@ -51,11 +50,7 @@ def play_to_name_entry(s, choose):
     """Single Player, the first item, left with Escape: its score of 0 enters.
     Returns the screenshot of the name entry."""
     choose("game", 0)
-    time.sleep(0.5)
-    s.keydown("Escape")
-    time.sleep(0.2)
-    s.keyup("Escape")
-    return s.wait_screenshot("name-entry", lambda png: entry_ready(s, png, origin()))
+    return s.hold("Escape", lambda: s.wait_screenshot("name-entry", lambda png: entry_ready(s, png, origin())))
 
 
 class RuvoHighScore(unittest.TestCase):
@@ -84,12 +79,13 @@ class RuvoHighScore(unittest.TestCase):
             self.assertEqual(s.pixels(view, o[0], o[1], 640, 480), s.pixels(after_game, o[0], o[1], 640, 480))
             s.key("a")
 
-            # Credits (item 5): their lines stay until a key.
+            # Credits (item 5): their lines stay until a key; the menu comes back only then.
             choose("credits", 4)
-            png = s.wait_screenshot("credits", lambda png: s.mean(png, o[0], o[1] + 30, 330, 8) > 0.05)
-            time.sleep(0.5)
+            s.wait_screenshot("credits", lambda png: s.mean(png, o[0], o[1] + 30, 330, 8) > 0.05 and
+                              s.mean(png, o[0], o[1] + 120, 220, 8) > 0.05)
             still = s.screenshot("credits-later")
             self.assertGreater(s.mean(still, o[0], o[1] + 120, 220, 8), 0.05)
+            self.assertFalse(shows_box(s, still, MAIN_MENU))
             self.assertTrue(p.running())
             s.key("a")
             wait_box(s, "menu-after-credits", MAIN_MENU)

@@ -4,6 +4,7 @@ import os
 import unittest
 
 from harness import Session
+from hiscore_screen import UNBEATABLE_SCORES
 from menu_screen import (CAPTURE_PROMPT, CONFIGURE_MENU, CONTROLS_MENU, MAIN_MENU, YELLOW, highlight_rows,
                          near, origin, quit_from_main_menu, shows_box, wait_box)
 
@@ -136,6 +137,7 @@ class RuvoMenus(unittest.TestCase):
     def test_screens_and_a_game_return_to_the_main_menu_on_the_same_item(self):
         with Session(self) as s:
             p = s.start("ruvo")
+            s.write_file("data/ruvo.hsc", UNBEATABLE_SCORES)  # after start() has copied data/
             s.wait_window(TITLE)
             png = wait_box(s, "main-menu", MAIN_MENU)
             first = highlight_rows(s, png, MAIN_MENU)[0]
@@ -161,14 +163,12 @@ class RuvoMenus(unittest.TestCase):
             s.key("a")
             back_on("after-high-scores", 4)
 
-            # A single-player game, left with Esc held: a score of 0 enters no
-            # table, so the main menu comes straight back.
+            # A single-player game, left with Esc held: its score enters no
+            # table of unbeatable scores, so the main menu comes straight back.
             s.key("Up", "Up", "Up")
             self.wait_highlight(s, "single-player-selected", MAIN_MENU, first)
             leave_menu("game")
-            s.keydown("Escape")
-            back_on("after-game", 1)
-            s.keyup("Escape")
+            s.hold("Escape", lambda: back_on("after-game", 1))
             self.assertTrue(p.running())
             s.key("Escape")
             self.assertEqual(p.wait_exit(), 0, p.stderr())

@@ -1,9 +1,10 @@
 """ruvo under valgrind: a short real run (start, main menu, a single-player
-game left with Esc held, quit) on a private X display, with every heap block
-checked at exit. Nothing may be definitely lost from our own code: a record
-counts as ours when its allocation stack passes through one of our source
-files, unless the block was made inside one of the library's device start-up
-calls (the sound drivers keep blocks of their own that they never free)."""
+game left with Esc held until the menu is back, quit) on a private X display,
+with every heap block checked at exit. Nothing may be definitely lost from our
+own code: a record counts as ours when its allocation stack passes through one
+of our source files, unless the block was made inside one of the library's
+device start-up calls (the sound drivers keep blocks of their own that they
+never free)."""
 
 import os
 import re
@@ -11,6 +12,7 @@ import shutil
 import unittest
 
 from harness import ARTIFACTS, BIN_DIR, Program, Session
+from hiscore_screen import UNBEATABLE_SCORES
 from menu_screen import MAIN_MENU, shows_box, wait_box
 
 TIMEOUT = 240  # valgrind runs the program many times slower
@@ -42,6 +44,10 @@ class RuvoUnderValgrind(unittest.TestCase):
             s.write_file("ruvo.cfg", "[screen]\ncolor = 32\n")
             os.symlink(os.path.abspath(os.path.join(BIN_DIR, "ruvo")), os.path.join(s.dir, "ruvo"))
             shutil.copytree(os.path.join(BIN_DIR, "data"), os.path.join(s.dir, "data"))
+            # Valgrind slows the game down and Esc may be seen late: the short
+            # game can score. No score enters this table, so the main menu
+            # follows the game whatever it scored.
+            s.write_file("data/ruvo.hsc", UNBEATABLE_SCORES)
             os.makedirs(ARTIFACTS, exist_ok=True)
             log = os.path.join(ARTIFACTS, s.name + "-valgrind.log")
             p = Program(["valgrind", "--leak-check=full", "--show-leak-kinds=definite", "--num-callers=30",
@@ -52,9 +58,7 @@ class RuvoUnderValgrind(unittest.TestCase):
             wait_box(s, "menu", MAIN_MENU, timeout=TIMEOUT)
             s.key("Return")  # Single Player
             s.wait_screenshot("game", lambda png: not shows_box(s, png, MAIN_MENU), TIMEOUT)
-            s.keydown("Escape")
-            wait_box(s, "menu-again", MAIN_MENU, timeout=TIMEOUT)
-            s.keyup("Escape")
+            s.hold("Escape", lambda: wait_box(s, "menu-again", MAIN_MENU, timeout=TIMEOUT))
             s.key("Escape")
             self.assertEqual(p.wait_exit(TIMEOUT), 0, p.stderr())
 
