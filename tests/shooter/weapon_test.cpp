@@ -649,6 +649,41 @@ TEST(LoadWeapon, NumbersAreClampedIntoTheirRanges)
     EXPECT_EQ(wx(w), -64);
     EXPECT_EQ(wy(w), 64);
     destroy_weapon(w);
+
+    // So is the number of cannons, from none to three: each cannon past the
+    // third is read and dropped, and what it sets reaches nothing.
+    const std::string cannon = "[Cannon]\nLife=5\nNumImages=1\n";
+    const std::string extra = "[Cannon]\nLife=9\nCoord=7 7\nNumImages=2\nShotDelay=4\n";
+    std::string many;
+    for (int k = 3; k < 256; k++)
+        many += extra;
+    const struct {
+        const char *what;
+        std::string cannons;
+        int want;
+        int shot_delay;  // set in the dropped cannons' part
+    } counts[] = {
+        {"none", "", 0, 0},
+        {"three", cannon + cannon + cannon, 3, 0},
+        {"four", cannon + cannon + cannon + extra, 3, 4},
+        {"256", cannon + cannon + cannon + many, 3, 4},
+    };
+    for (const auto &c : counts) {
+        SCOPED_TRACE(c.what);
+        write_file("data/test.wpn", "[Weapon]\n" + c.cannons);
+        w = load_weapon("data/test.wpn");
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->num_cannons, c.want);
+        for (int k = 0; k < w->num_cannons; k++) {
+            EXPECT_EQ(w->cannons[k]->life, 5);
+            EXPECT_EQ(w->cannons[k]->num_images, 1);
+            EXPECT_FLOAT_EQ(w->cannons[k]->coord_x, 0.0f);
+        }
+        EXPECT_EQ(wx(w), 0) << "a dropped cannon's Coord is its own";
+        // Weapon settings still apply wherever they stand.
+        EXPECT_EQ(shot_delay(w), c.shot_delay);
+        destroy_weapon(w);
+    }
 }
 
 // The image of the bullets the played weapons fire, in a datafile.
