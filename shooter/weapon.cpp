@@ -97,27 +97,14 @@ static DATAFILE *load_checked_object(const char *name)
     return load_datafile_object(file, object);
 }
 
-static BITMAP *image_from_object(DATAFILE *obj)
-{
-    if (obj->type == DAT_BITMAP)
-        return convert_bitmap(static_cast<BITMAP *>(obj->dat), GamePal);
-    if (obj->type == DAT_RLE_SPRITE) {
-        RLE_SPRITE *rle = static_cast<RLE_SPRITE *>(obj->dat);
-        BITMAP *b = create_bitmap(rle->w, rle->h);
-        if (b) {
-            clear_to_color(b, bitmap_mask_color(b));
-            draw_rle_sprite(b, rle, 0, 0);
-        }
-        return b;
-    }
-    return nullptr;
-}
-
+// Only a bitmap object gives an image: the checker refuses datafiles that hold
+// RLE sprites, so none is ever loaded here.
 static BITMAP *load_image(const char *name)
 {
     BITMAP *b = nullptr;
     if (DATAFILE *obj = load_checked_object(name)) {
-        b = image_from_object(obj);
+        if (obj->type == DAT_BITMAP)
+            b = convert_bitmap(static_cast<BITMAP *>(obj->dat), GamePal);
         unload_datafile_object(obj);
     }
     // The library's picture readers trust the sizes a header declares.

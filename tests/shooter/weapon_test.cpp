@@ -253,6 +253,10 @@ protected:
         destroy_sample(s);
         d.add_raw("RAW", "DATA", {1, 2, 3});
         ASSERT_TRUE(d.write("data/w.dat"));
+        // A whole 2 x 2 RLE sprite of 8 bits: two rows of a run of two pixels.
+        DatWriter rle;
+        rle.add_raw("SPRITE", "RLE ", {0, 8, 0, 2, 0, 2, 0, 0, 0, 8, 2, 5, 5, 0, 2, 5, 5, 0});
+        ASSERT_TRUE(rle.write("data/rle.dat"));
         std::string good = read_file("data/w.dat");
         write_file("data/cut.dat", good.substr(0, good.size() - 10));
         BITMAP *pic = make_bitmap(24, 6, 7, makecol24(0, 0, 255));
@@ -276,13 +280,14 @@ protected:
 TEST_F(WeaponMedia, ImagesByName)
 {
     write_file("data/test.wpn",
-               "[Weapon]\n[Cannon]\nImages=data/pic.bmp\nNumImages=7\n"
-               "Images=data/w.dat#DOT;data/pic.bmp data/w.dat#RAW\tdata/missing.dat#DOT;data/cut.dat#DOT\n");
+               "[Weapon]\n[Cannon]\nImages=data/pic.bmp\nNumImages=8\n"
+               "Images=data/w.dat#DOT;data/pic.bmp data/w.dat#RAW\tdata/missing.dat#DOT;data/cut.dat#DOT "
+               "data/rle.dat#SPRITE\n");
     WEAPON *w = load_weapon("data/test.wpn");
     ASSERT_NE(w, nullptr);
     CANNON *c = only_cannon(w);
     ASSERT_NE(c, nullptr);
-    ASSERT_EQ(c->num_images, 7);
+    ASSERT_EQ(c->num_images, 8);
     ASSERT_NE(c->images[0], nullptr);
     EXPECT_EQ(c->images[0]->w, 3);
     EXPECT_EQ(bitmap_color_depth(c->images[0]), 32);
@@ -293,8 +298,9 @@ TEST_F(WeaponMedia, ImagesByName)
     EXPECT_EQ(c->images[2], nullptr);  // another type, and no such file
     EXPECT_EQ(c->images[3], nullptr);  // datafile missing
     EXPECT_EQ(c->images[4], nullptr);  // damaged datafile: refused, not loaded
-    EXPECT_EQ(c->images[5], nullptr);  // no name for these two
-    EXPECT_EQ(c->images[6], nullptr);
+    EXPECT_EQ(c->images[5], nullptr);  // an RLE sprite: refused by the checker
+    EXPECT_EQ(c->images[6], nullptr);  // no name for these two
+    EXPECT_EQ(c->images[7], nullptr);
     destroy_weapon(w);
 
     write_file("data/test.wpn", "[Weapon]\n[Cannon]\nNumImages=2\nImages=data/w.dat#DOT\n");
