@@ -60,7 +60,9 @@ WEAPON *create_weapon();
 // Frees the cannons with their images, the sound and the weapon. NULL is ignored.
 void destroy_weapon(WEAPON *weapon);
 // Reads a weapon file, packed or plain. NULL for a NULL name, a file that
-// cannot be opened, or one without a "[Weapon]" line. Reports nothing.
+// cannot be opened, or one without a "[Weapon]" line. Reports nothing. Every
+// number lands in the range the reader's table gives it, and so does the
+// number of cannons: those past the most are read and dropped.
 WEAPON *load_weapon(const char *file);
 
 // Fires every cannon of the slot's weapon as a bullet placed and aimed relative
