@@ -193,49 +193,52 @@ static void load_asteroid(int t)
     Ast[3 * t + 2] = small;
 }
 
-static void load_step(int i)
-{
-    switch (i) {
-    case 0: load_color_tables(ColorCache, GamePal); break;
-    case 1: case 2: case 3: load_asteroid(i - 1); break;
-    case 4:
-        PlayerBitmap[0] = convert_object(DEMO_SHIP_PLAYER1);
-        PlayerBitmap[1] = convert_object(DEMO_SHIP_PLAYER2);
-        break;
-    case 5:
-        Boom = static_cast<SAMPLE *>(demodata[DEMO_BOOM].dat);
-        Tick = static_cast<SAMPLE *>(demodata[DEMO_TICK].dat);
-        Engine = static_cast<SAMPLE *>(demodata[DEMO_ENGINE].dat);
-        PowerUp = static_cast<SAMPLE *>(demodata[DEMO_POWERUP].dat);
-        break;
-    case 6: DigitFont = static_cast<FONT *>(demodata[DEMO_DIGITFONT].dat); break;
-    case 7:
-        Smoke = convert_object(DEMO_SMOKE);
-        Bullet = convert_object(DEMO_BULLET);
-        Dust = convert_object(DEMO_DUST);
-        break;
-    case 9:
-        NormalGun = load_weapon("data/normalgun.wpn");
-        RapidFireGun = load_weapon("data/rapidfire.wpn");
-        LaserGun = load_weapon("data/laser.wpn");
-        Laser2Gun = load_weapon("data/laser2.wpn");
-        Laser3Gun = load_weapon("data/laser3.wpn");
-        break;
-    case 10: load_anim_bank("Health", "data/health.dat"); break;
-    case 11: load_anim_bank("RapidFire", "data/rapid.dat"); break;
-    case 12: load_anim_bank("LaserGun", "data/laser.dat"); break;
-    default: break;
-    }
-}
-
-// Every label is 25 characters so that each covers the one before it.
-static const char *const StepLabels[BAR_STEPS] = {
-    "Color mapping tables     ", "Asteroid A               ", "Asteroid B               ",
-    "Asteroid C               ", "Ship                     ", "Sound samples            ",
-    "Font                     ", "Misc images              ", "Music                    ",
-    "Weapons                  ", "Health power-up          ", "RapidFire power-up       ",
-    "Laser power-up           ", "Done.                    ",
+// One step of the loading bar: its label, 25 characters so that each covers
+// the one before it, and its work (none for a step that only shows).
+struct LOAD_STEP {
+    const char *label;
+    void (*work)();
 };
+
+static const LOAD_STEP LoadSteps[] = {
+    {"Color mapping tables     ", [] { load_color_tables(ColorCache, GamePal); }},
+    {"Asteroid A               ", [] { load_asteroid(0); }},
+    {"Asteroid B               ", [] { load_asteroid(1); }},
+    {"Asteroid C               ", [] { load_asteroid(2); }},
+    {"Ship                     ",
+     [] {
+         PlayerBitmap[0] = convert_object(DEMO_SHIP_PLAYER1);
+         PlayerBitmap[1] = convert_object(DEMO_SHIP_PLAYER2);
+     }},
+    {"Sound samples            ",
+     [] {
+         Boom = static_cast<SAMPLE *>(demodata[DEMO_BOOM].dat);
+         Tick = static_cast<SAMPLE *>(demodata[DEMO_TICK].dat);
+         Engine = static_cast<SAMPLE *>(demodata[DEMO_ENGINE].dat);
+         PowerUp = static_cast<SAMPLE *>(demodata[DEMO_POWERUP].dat);
+     }},
+    {"Font                     ", [] { DigitFont = static_cast<FONT *>(demodata[DEMO_DIGITFONT].dat); }},
+    {"Misc images              ",
+     [] {
+         Smoke = convert_object(DEMO_SMOKE);
+         Bullet = convert_object(DEMO_BULLET);
+         Dust = convert_object(DEMO_DUST);
+     }},
+    {"Music                    ", nullptr},
+    {"Weapons                  ",
+     [] {
+         NormalGun = load_weapon("data/normalgun.wpn");
+         RapidFireGun = load_weapon("data/rapidfire.wpn");
+         LaserGun = load_weapon("data/laser.wpn");
+         Laser2Gun = load_weapon("data/laser2.wpn");
+         Laser3Gun = load_weapon("data/laser3.wpn");
+     }},
+    {"Health power-up          ", [] { load_anim_bank("Health", "data/health.dat"); }},
+    {"RapidFire power-up       ", [] { load_anim_bank("RapidFire", "data/rapid.dat"); }},
+    {"Laser power-up           ", [] { load_anim_bank("LaserGun", "data/laser.dat"); }},
+    {"Done.                    ", nullptr},
+};
+static_assert(std::size(LoadSteps) == BAR_STEPS, "one loading step per segment of the bar");
 
 DATAFILE *load_demo_datafile(const char *file)
 {
@@ -259,8 +262,9 @@ int LoadData()
         set_palette(GamePal);
     draw_loading_frame();
     for (int i = 0; i < BAR_STEPS; i++) {
-        draw_loading_step(i, StepLabels[i]);
-        load_step(i);
+        draw_loading_step(i, LoadSteps[i].label);
+        if (LoadSteps[i].work)
+            LoadSteps[i].work();
     }
     return 0;
 }

@@ -13,7 +13,7 @@
 constexpr int SETTING_LINE_SIZE = 512;  // buffer of one line: 511 characters and the NUL
 
 // Reads the next line of at most 511 characters into buf (SETTING_LINE_SIZE
-// bytes; LF ends it, CR is dropped). A longer line is skipped whole and the
+// bytes; LF, CR LF or a lone CR ends it). A longer line is skipped whole and the
 // one after it read instead. NULL at the end of the file or on a read error.
 char *read_setting_line(PACKFILE *f, char *buf);
 

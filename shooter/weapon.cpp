@@ -95,27 +95,14 @@ static DATAFILE *load_checked_object(const char *name)
     return datcheck_load_object(file, object, DATCHECK_ANY);
 }
 
-static BITMAP *image_from_object(DATAFILE *obj)
-{
-    if (obj->type == DAT_BITMAP)
-        return convert_bitmap(static_cast<BITMAP *>(obj->dat), GamePal);
-    if (obj->type == DAT_RLE_SPRITE) {
-        RLE_SPRITE *rle = static_cast<RLE_SPRITE *>(obj->dat);
-        BITMAP *b = create_bitmap(rle->w, rle->h);
-        if (b) {
-            clear_to_color(b, bitmap_mask_color(b));
-            draw_rle_sprite(b, rle, 0, 0);
-        }
-        return b;
-    }
-    return nullptr;
-}
-
+// Only a bitmap object gives an image: the checker refuses datafiles that hold
+// RLE sprites, so none is ever loaded here.
 static BITMAP *load_image(const char *name)
 {
     BITMAP *b = nullptr;
     if (DATAFILE *obj = load_checked_object(name)) {
-        b = image_from_object(obj);
+        if (obj->type == DAT_BITMAP)
+            b = convert_bitmap(static_cast<BITMAP *>(obj->dat), GamePal);
         unload_datafile_object(obj);
     }
     // The library's picture readers trust the sizes a header declares.
@@ -209,6 +196,7 @@ enum SETTING_KIND {
     KIND_IMAGES,       // image names, into the entries of the image array
     KIND_SOUND,        // a sound name
     KIND_PROPERTIES,   // property words, ORed into the bits
+    KIND_CANNON,       // the section line alone: a new current cannon; the range bounds how many the weapon keeps
 };
 
 // The record a setting applies to.
@@ -219,12 +207,12 @@ enum SETTING_RECORD {
 };
 
 struct WEAPON_SETTING {
-    const char *key;        // the name with its '='
+    const char *key;        // the name with its '=', or the whole section line
     SETTING_RECORD record;
     std::size_t field;      // offset of the field in its record
     std::size_t field2;     // offset of a pair's second field
     SETTING_KIND kind;
-    SETTING_RANGE range;    // numbers are clamped into it as they are read
+    SETTING_RANGE range;    // numbers are clamped into it as they are read; a section's: its count
 };
 
 // A setting that applies to either record names the same fields in both.
@@ -235,19 +223,24 @@ static_assert(offsetof(WEAPON, coord_x) == offsetof(CANNON, coord_x) &&
 constexpr SETTING_RANGE ANY_INT = {INT_MIN, INT_MAX};
 constexpr SETTING_RANGE NO_RANGE = {0, 0};
 
-// Every setting of a weapon file. No name with its '=' begins another, so the
-// order never changes which row takes a line.
+// Every setting of a weapon file, and the cannon section line. No name with
+// its '=' begins another, so the order never changes which row takes a line.
 //
 // The ranges keep every later use of a value defined: a shot's start point
 // (Coord, in half shooter heights) and speed (Velocity, px/s; 64000 crosses
 // the playfield in one tick) stay far inside an int when drawn and their
-// squares inside a float; the longest Life (ten seconds of 10 ms ticks) keeps
-// the bullets of a held trigger few enough for the rules' pair loop, and over
-// it Alpha changed by AlphaSpeed each tick stays inside an int; a negative
-// ShotDelay (-1: the slot fires once) or Ammo (-1: unlimited) keeps its
-// meaning; Power is damage, never healing, and the dust of a hit (12 grains a
-// point) stays a burst, not a flood.
+// squares inside a float; the longest Life (ten seconds of 10 ms ticks) and no
+// ShotDelay keep 200 bullets of each cannon in play for each ship, and the
+// most cannons (those of the game's own largest gun) keep them few enough for
+// the rules' pair loop, quadratic in the particles, to leave a 60 Hz frame
+// inside its time with two ships firing on a busy level; over that Life, Alpha
+// changed by AlphaSpeed each tick stays inside an int; a negative ShotDelay
+// (-1: the slot fires once) or Ammo (-1: unlimited) keeps its meaning; Power
+// is damage, never healing, and the dust of a hit (12 grains a point) stays a
+// burst, not a flood.
 static const WEAPON_SETTING WeaponSettings[] = {
+    // The number of cannons: one past the most is read and dropped.
+    {"[Cannon]", TO_WEAPON, offsetof(WEAPON, num_cannons), 0, KIND_CANNON, {0, 3}},
     {"Coord=", TO_CURRENT, offsetof(CANNON, coord_x), offsetof(CANNON, coord_y), KIND_PAIR, {-64, 64}},
     {"Velocity=", TO_CANNON, offsetof(CANNON, velocity_x), offsetof(CANNON, velocity_y), KIND_PAIR, {-64000, 64000}},
     {"Alpha=", TO_CANNON, offsetof(CANNON, alpha), 0, KIND_INT, {-100000, 100000}},
@@ -301,6 +294,8 @@ static void apply_value(const WEAPON_SETTING &s, void *record, const char *v)
         if (*v)
             add_properties(static_cast<int *>(field), v);
         break;
+    case KIND_CANNON:
+        break;  // needs the reader: apply_setting
     }
 }
 
@@ -322,6 +317,20 @@ static void drop_cannon(READER *r)
     r->orphan = false;
 }
 
+// "[Cannon]": a new zeroed cannon becomes current. While the weapon has the
+// most cannons, the new one is read like one the cannon array cannot take: it
+// takes the settings that follow (so they move nothing of the weapon) but is
+// not part of the weapon and is freed when it stops being current.
+static void start_cannon(READER *r, SETTING_RANGE cannons)
+{
+    drop_cannon(r);
+    r->cannon = static_cast<CANNON *>(std::calloc(1, sizeof(CANNON)));
+    int before = r->weapon->num_cannons;
+    if (before < cannons.hi)
+        add_weapon_cannon(r->weapon, r->cannon);
+    r->orphan = r->cannon && r->weapon->num_cannons == before;
+}
+
 // Applies one setting line through the first row whose name starts it. A
 // setting given twice keeps its last value.
 static void apply_setting(READER *r, const char *line)
@@ -330,6 +339,12 @@ static void apply_setting(READER *r, const char *line)
         const char *v = setting_value(line, s.key);
         if (!v)
             continue;
+        if (s.kind == KIND_CANNON) {
+            // A section line is the whole line.
+            if (!*v)
+                start_cannon(r, s.range);
+            return;
+        }
         void *record = s.record == TO_WEAPON                    ? static_cast<void *>(r->weapon)
                        : r->cannon || s.record == TO_CANNON ? static_cast<void *>(r->cannon)
                                                                 : static_cast<void *>(r->weapon);
@@ -349,17 +364,8 @@ static void read_weapon_line(READER *r, const char *line)
         r->weapon = create_weapon();
         return;
     }
-    if (!r->weapon)
-        return;
-    if (std::strcmp(line, "[Cannon]") == 0) {
-        drop_cannon(r);
-        r->cannon = static_cast<CANNON *>(std::calloc(1, sizeof(CANNON)));
-        int before = r->weapon->num_cannons;
-        add_weapon_cannon(r->weapon, r->cannon);
-        r->orphan = r->cannon && r->weapon->num_cannons == before;
-        return;
-    }
-    apply_setting(r, line);
+    if (r->weapon)
+        apply_setting(r, line);
 }
 
 WEAPON *load_weapon(const char *file)

@@ -66,7 +66,9 @@ constexpr long WEAPON_FILE_MAX_BYTES = 64L * 1024;
 
 // Reads a weapon file, packed or plain. NULL for a NULL name, a file that
 // cannot be opened or is not a regular file of at most WEAPON_FILE_MAX_BYTES,
-// or one without a "[Weapon]" line. Reports nothing.
+// or one without a "[Weapon]" line. Reports nothing. Every number lands in
+// the range the reader's table gives it, and so does the number of cannons:
+// those past the most are read and dropped.
 WEAPON *load_weapon(const char *file);
 
 // Fires every cannon of the slot's weapon as a bullet placed and aimed relative

@@ -12,9 +12,13 @@
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "asteroid.h"
 #include "data.h"
@@ -217,23 +221,36 @@ struct BusyLevel {
     }
 };
 
+// CPU seconds of the parts of one frame.
+struct FrameTimes {
+    double rules, updater, total;
+};
+
+// One frame as the game loop runs it.
+FrameTimes run_frame(BusyLevel &level)
+{
+    level.top_up();
+    double t0 = cpu_seconds();
+    DRS_start_frame();
+    double t1 = cpu_seconds();
+    double rules = level.tasks();
+    DrawGame();
+    double t2 = cpu_seconds();
+    level.update();
+    double t3 = cpu_seconds();
+    return {rules, (t1 - t0) + (t3 - t2), t3 - t0};
+}
+
 // The frame as the game loop runs it.
 void BM_GameFrame(benchmark::State &state)
 {
     BusyLevel level;
     double rules = 0, updater = 0, total = 0;
     for (auto _ : state) {
-        level.top_up();
-        double t0 = cpu_seconds();
-        DRS_start_frame();
-        double t1 = cpu_seconds();
-        rules += level.tasks();
-        DrawGame();
-        double t2 = cpu_seconds();
-        level.update();
-        double t3 = cpu_seconds();
-        updater += (t1 - t0) + (t3 - t2);
-        total += t3 - t0;
+        FrameTimes t = run_frame(level);
+        rules += t.rules;
+        updater += t.updater;
+        total += t.total;
     }
     state.counters["frames_per_cpu_s"] = benchmark::Counter(static_cast<double>(level.frames) / total);
     state.counters["rules_share"] = benchmark::Counter(rules / total);
@@ -241,6 +258,82 @@ void BM_GameFrame(benchmark::State &state)
     state.counters["particles"] = benchmark::Counter(NumParticles);
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
+
+// The worst weapon the reader accepts, read from a file that asks for
+// `cannons` cannons: no delay between shots, the longest life, unlimited
+// ammunition, bullets drawn additively in the size of the game's largest
+// (7 x 22) and fanned out over the field. Their image is wholly transparent,
+// so they hit nothing and every one lives its whole life: the most bullets a
+// held trigger can keep in play. NULL when the files cannot be written.
+WEAPON *load_worst_weapon(int cannons)
+{
+    char dir[] = "/tmp/ruvo-worst-weapon-XXXXXX";
+    if (!mkdtemp(dir))
+        return nullptr;
+    const std::string image = std::string(dir) + "/blank.bmp", file = std::string(dir) + "/worst.wpn";
+    BITMAP *blank = create_bitmap(7, 22);
+    clear_to_color(blank, bitmap_mask_color(blank));
+    bool written = save_bitmap(image.c_str(), blank, nullptr) == 0;
+    destroy_bitmap(blank);
+
+    std::string text = "[Weapon]\nShotDelay=0\nAmmo=-1\n";
+    for (int k = 0; k < cannons; k++)
+        text += "[Cannon]\nCoord=0 1\nVelocity=" + std::to_string(k % 21 * 20 - 200) +
+                " 660\nLife=1000\nPower=2.5\nAlpha=255\nNumImages=1\nImages=" + image + "\nProperties=ALPHA\n";
+    WEAPON *w = nullptr;
+    if (FILE *f = std::fopen(file.c_str(), "w")) {
+        written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && written;
+        if (std::fclose(f) == 0 && written)
+            w = load_weapon(file.c_str());
+    }
+    unlink(image.c_str());
+    unlink(file.c_str());
+    rmdir(dir);
+    return w;
+}
+
+// Both ships firing the worst weapon on the busy level, timed once its
+// bullets have reached their steady count: ten seconds of game time (the
+// longest life) of firing come first. frame_budget_share is a frame's CPU time
+// over the 16.7 ms of a 60 Hz frame, though the frame here holds 20 ms of game
+// time and the ships fire every 40 ms, not every 50 ms as in the game.
+void BM_GameFrameWorstWeapon(benchmark::State &state)
+{
+    BusyLevel level;
+    WEAPON *worst = load_worst_weapon(static_cast<int>(state.range(0)));
+    if (!worst || worst->num_cannons == 0 || !worst->cannons[0]->images[0]) {
+        state.SkipWithError("the worst weapon did not load");
+        destroy_weapon(worst);
+        return;
+    }
+    for (PLAYER *p : Game.players) {
+        remove_all_player_weapons(p);
+        add_player_weapon(p, worst);
+    }
+    constexpr int STEADY_FRAMES = 10000 / 20;
+    for (int f = 0; f < STEADY_FRAMES; f++)
+        run_frame(level);
+    double rules = 0, total = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        FrameTimes t = run_frame(level);
+        rules += t.rules;
+        total += t.total;
+        frames++;
+    }
+    int bullets = 0;
+    for (int i = 0; i < NumParticles; i++)
+        bullets += Particle[i]->type == PTYPE_BULLET;
+    state.counters["cannons"] = benchmark::Counter(worst->num_cannons);
+    state.counters["frame_budget_share"] = benchmark::Counter(total / frames / (1.0 / 60));
+    state.counters["rules_share"] = benchmark::Counter(rules / total);
+    state.counters["particles"] = benchmark::Counter(NumParticles);
+    state.counters["bullets"] = benchmark::Counter(bullets);
+    // The bullets borrow the weapon's images: they go first.
+    ClearGameField();
+    destroy_weapon(worst);
+}
+BENCHMARK(BM_GameFrameWorstWeapon)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 // The same frame with the scene's layers drawn one by one instead of through
 // DrawGame (the heads-up display left out), to time the particle drawing.

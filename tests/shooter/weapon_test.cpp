@@ -254,6 +254,10 @@ protected:
         destroy_sample(s);
         d.add_raw("RAW", "DATA", {1, 2, 3});
         ASSERT_TRUE(d.write("data/w.dat"));
+        // A whole 2 x 2 RLE sprite of 8 bits: two rows of a run of two pixels.
+        DatWriter rle;
+        rle.add_raw("SPRITE", "RLE ", {0, 8, 0, 2, 0, 2, 0, 0, 0, 8, 2, 5, 5, 0, 2, 5, 5, 0});
+        ASSERT_TRUE(rle.write("data/rle.dat"));
         std::string good = read_file("data/w.dat");
         write_file("data/cut.dat", good.substr(0, good.size() - 10));
         BITMAP *pic = make_bitmap(24, 6, 7, makecol24(0, 0, 255));
@@ -277,13 +281,14 @@ protected:
 TEST_F(WeaponMedia, ImagesByName)
 {
     write_file("data/test.wpn",
-               "[Weapon]\n[Cannon]\nImages=data/pic.bmp\nNumImages=7\n"
-               "Images=data/w.dat#DOT;data/pic.bmp data/w.dat#RAW\tdata/missing.dat#DOT;data/cut.dat#DOT\n");
+               "[Weapon]\n[Cannon]\nImages=data/pic.bmp\nNumImages=8\n"
+               "Images=data/w.dat#DOT;data/pic.bmp data/w.dat#RAW\tdata/missing.dat#DOT;data/cut.dat#DOT "
+               "data/rle.dat#SPRITE\n");
     WEAPON *w = load_weapon("data/test.wpn");
     ASSERT_NE(w, nullptr);
     CANNON *c = only_cannon(w);
     ASSERT_NE(c, nullptr);
-    ASSERT_EQ(c->num_images, 7);
+    ASSERT_EQ(c->num_images, 8);
     ASSERT_NE(c->images[0], nullptr);
     EXPECT_EQ(c->images[0]->w, 3);
     EXPECT_EQ(bitmap_color_depth(c->images[0]), 32);
@@ -294,8 +299,9 @@ TEST_F(WeaponMedia, ImagesByName)
     EXPECT_EQ(c->images[2], nullptr);  // another type, and no such file
     EXPECT_EQ(c->images[3], nullptr);  // datafile missing
     EXPECT_EQ(c->images[4], nullptr);  // damaged datafile: refused, not loaded
-    EXPECT_EQ(c->images[5], nullptr);  // no name for these two
-    EXPECT_EQ(c->images[6], nullptr);
+    EXPECT_EQ(c->images[5], nullptr);  // an RLE sprite: refused by the checker
+    EXPECT_EQ(c->images[6], nullptr);  // no name for these two
+    EXPECT_EQ(c->images[7], nullptr);
     destroy_weapon(w);
 
     write_file("data/test.wpn", "[Weapon]\n[Cannon]\nNumImages=2\nImages=data/w.dat#DOT\n");
@@ -702,6 +708,41 @@ TEST(LoadWeapon, NumbersAreClampedIntoTheirRanges)
     EXPECT_EQ(wx(w), -64);
     EXPECT_EQ(wy(w), 64);
     destroy_weapon(w);
+
+    // So is the number of cannons, from none to three: each cannon past the
+    // third is read and dropped, and what it sets reaches nothing.
+    const std::string cannon = "[Cannon]\nLife=5\nNumImages=1\n";
+    const std::string extra = "[Cannon]\nLife=9\nCoord=7 7\nNumImages=2\nShotDelay=4\n";
+    std::string many;
+    for (int k = 3; k < 256; k++)
+        many += extra;
+    const struct {
+        const char *what;
+        std::string cannons;
+        int want;
+        int shot_delay;  // set in the dropped cannons' part
+    } counts[] = {
+        {"none", "", 0, 0},
+        {"three", cannon + cannon + cannon, 3, 0},
+        {"four", cannon + cannon + cannon + extra, 3, 4},
+        {"256", cannon + cannon + cannon + many, 3, 4},
+    };
+    for (const auto &c : counts) {
+        SCOPED_TRACE(c.what);
+        write_file("data/test.wpn", "[Weapon]\n" + c.cannons);
+        w = load_weapon("data/test.wpn");
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->num_cannons, c.want);
+        for (int k = 0; k < w->num_cannons; k++) {
+            EXPECT_EQ(w->cannons[k]->life, 5);
+            EXPECT_EQ(w->cannons[k]->num_images, 1);
+            EXPECT_FLOAT_EQ(w->cannons[k]->coord_x, 0.0f);
+        }
+        EXPECT_EQ(wx(w), 0) << "a dropped cannon's Coord is its own";
+        // Weapon settings still apply wherever they stand.
+        EXPECT_EQ(shot_delay(w), c.shot_delay);
+        destroy_weapon(w);
+    }
 }
 
 // The image of the bullets the played weapons fire, in a datafile.
