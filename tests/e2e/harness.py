@@ -364,6 +364,17 @@ class Session:
             if write_fd >= 0:
                 os.close(write_fd)
 
+    def kill_display(self, sig=signal.SIGKILL):
+        """Ends the X server under the programs (SIGTERM: the server shuts down
+        as at the end of a session; SIGKILL: it dies) and waits until it is gone.
+        The title recorder is stopped first: its own connection to the server
+        would otherwise take the test process down with Xlib's default handler."""
+        if self._watcher is not None:
+            self._watcher.stop()
+            self._watcher = None
+        self.xvfb.send_signal(sig)
+        self.xvfb.wait(timeout=10)
+
     # --- programs -------------------------------------------------------------
     def env(self, with_display=True):
         env = dict(os.environ)
