@@ -103,6 +103,19 @@ void datcheck_set_config_file(const char *filename)
     if (datcheck_read_file(filename, DATCHECK_MAX_CONFIG_BYTES, bytes) != DATCHECK_READ_OK ||
         (long)bytes.size() > DATCHECK_MAX_CONFIG_BYTES)
         bytes.clear();
-    static const char empty = '\0';
-    set_config_data(bytes.empty() ? &empty : reinterpret_cast<const char *>(bytes.data()), (int)bytes.size());
+    bytes.push_back('\0');
+    const char *text = reinterpret_cast<const char *>(bytes.data());
+    // The library's file reader takes a file holding any byte above 127 as
+    // UTF-8 and turns it into the current text format (up to its first NUL
+    // byte) before it reads the lines; set_config_data takes the text as it
+    // is. So the same turn is made here, or a name or key with such bytes
+    // would read otherwise than the library reads the file.
+    if (need_uconvert(text, U_UTF8, U_CURRENT)) {
+        const int size = uconvert_size(text, U_UTF8, U_CURRENT);
+        std::vector<char> converted((size_t)size);
+        do_uconvert(text, U_UTF8, converted.data(), U_CURRENT, size);
+        set_config_data(converted.data(), size - 1);
+    } else {
+        set_config_data(text, (int)bytes.size() - 1);
+    }
 }

@@ -916,6 +916,42 @@ TEST(DatcheckHeld, SizeBounds)
     }
 }
 
+// A held configuration file reads as the library's own reader of that file
+// reads it: a file with bytes above 127 is UTF-8, turned into the program's
+// text format up to its first NUL byte, and an ASCII file is read whole.
+TEST(DatcheckHeld, ConfigReadsAsTheLibraryReadsTheFile)
+{
+    const std::string path = scratch_dir() + "/text.cfg";
+    const std::string cases[] = {
+        std::string("[s]\nName0 = Vyn\nScore0 = 10\n"),
+        std::string("[s]\nName0 = \xe2\x82\xacuro\nScore0 = 10\n"),       // a character beyond 8 bits
+        std::string("[s]\nName0 = Ren\xc3\xa9\n"),                        // one within them
+        std::string("[s]\nScore\xb7 = 1000\nName\xe9 = x\nName1 = y\n"), // bytes that are no UTF-8
+        std::string("[s]\nName0 = a\n\0Name1 = b\n", 25),                  // ASCII with a NUL
+        std::string("[s]\nName0 = \xe2\x82\xac\n\0Name1 = b\n", 27),     // UTF-8 with a NUL
+    };
+    auto entries = [] {
+        std::vector<std::string> got;
+        const char **names = nullptr;
+        const int n = list_config_entries("s", &names);
+        for (int i = 0; i < n; i++)
+            got.push_back(std::string(names[i]) + "=" + get_config_string("s", names[i], ""));
+        free_config_entries(&names);
+        return got;
+    };
+    for (const std::string &text : cases) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        write_file(path, Bytes(text.begin(), text.end()));
+        push_config_state();
+        set_config_file(path.c_str());
+        const std::vector<std::string> library = entries();
+        datcheck_set_config_file(path.c_str());
+        EXPECT_EQ(entries(), library);
+        EXPECT_FALSE(library.empty());
+        pop_config_state();
+    }
+}
+
 // The files the data generator writes for both games pass, load, and survive
 // the same damage.
 TEST(DatcheckGenerated, RealDatafiles)
