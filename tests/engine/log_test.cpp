@@ -1,10 +1,12 @@
 // The debug log: tabs, clamping and appending, in a private directory.
 #include "log.h"
 
+#include "special_file.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,13 +58,28 @@ TEST_F(LogTest, AppendsWithoutAddingLineEnds)
     EXPECT_EQ(contents(), "\tfirst\tsecond text\t\n");
 }
 
-TEST_F(LogTest, UnopenableFileWritesNothingButStillClamps)
+// A directory, a FIFO or a device in the log's place is not written, and the
+// call neither blocks nor fails to clamp. The FIFO has a reader, so that
+// anything written to it could be read back.
+TEST_F(LogTest, OnlyARegularFileIsWrittenButTheIndentIsStillClamped)
 {
-    ASSERT_EQ(mkdir("log.txt", 0700), 0);  // a directory can't be opened for appending
+    for (SPECIAL_KIND kind : {SPECIAL_DIRECTORY, SPECIAL_DEV_ZERO}) {
+        SCOPED_TRACE(special_kind_name(kind));
+        SpecialFile special("log.txt", kind);
+        LogIndent = 99;
+        Log("lost\n");
+        EXPECT_EQ(LogIndent, 64);
+    }
+    ASSERT_EQ(mkfifo("log.txt", 0666), 0);
+    const int reader = open("log.txt", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     LogIndent = 99;
     Log("lost\n");
     EXPECT_EQ(LogIndent, 64);
-    rmdir("log.txt");
+    char buf[128];
+    EXPECT_LE(read(reader, buf, sizeof buf), 0);
+    close(reader);
+    unlink("log.txt");
 }
 
 }  // namespace
