@@ -381,9 +381,11 @@ void BM_GameFrameWorstWeapon(benchmark::State &state)
     ClearGameField();
     destroy_weapon(worst);
 }
+// A fixed count of timed frames, so that each row warms up once.
 BENCHMARK(BM_GameFrameWorstWeapon)
     ->ArgNames({"cannons", "row"})
     ->ArgsProduct({{256}, {0, 1, 2, 3}})
+    ->Iterations(200)
     ->Unit(benchmark::kMicrosecond);
 
 // The same frame with the scene's layers drawn one by one instead of through
