@@ -75,10 +75,15 @@ void InitLevel(int n)
     SFX_Play(Boom, 255, 128, 2000, 0);
 }
 
+PARTICLE *create_dust_particle()
+{
+    return NumParticles < DUST_PARTICLE_LIMIT ? create_particle() : nullptr;
+}
+
 int DustBlast(PARTICLE *at, int n)
 {
     for (int i = 0; i < n; i++) {
-        PARTICLE *p = create_particle();
+        PARTICLE *p = create_dust_particle();
         if (!p)
             continue;
         const int r0 = std::rand();

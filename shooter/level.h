@@ -43,8 +43,18 @@ extern GAME Game;
 // (num_asteroids 0) and nothing else changes. level_complete_timer is never
 // touched here.
 void InitLevel(int n);
+// Dust and debris are made only while the particle list holds fewer entries
+// than this, since nothing else bounds them: a top-power hit throws up to
+// 1,205 dust, each level has one asteroid more, and every frame walks, moves
+// and draws each one. The game's own weapons stay far below it (about 1,100
+// particles at most with two ships firing the third laser without pause).
+constexpr int DUST_PARTICLE_LIMIT = 3000;
+
+// create_particle for dust or debris; NULL, with nothing made, while the list
+// holds DUST_PARTICLE_LIMIT particles or more.
+PARTICLE *create_dust_particle();
 // Creates n fading dust particles around `at`, which must not be NULL
-// (skipping those that can't be made), and returns n.
+// (skipping those that can't be made, with no draws for them), and returns n.
 int DustBlast(PARTICLE *at, int n);
 // 1 when the two particles touch on the wrapping field, else 0. A NULL image
 // stands for the particle's current collision image; 0 for a NULL particle

@@ -103,7 +103,7 @@ void destroy_ship(PLAYER *p, PARTICLE *s)
     add_effect(nullptr, s->x, s->y, 200, black, red, 0, 8);
 
     for (int n = 0; n < DEBRIS_COUNT; n++) {
-        PARTICLE *d = create_particle();
+        PARTICLE *d = create_dust_particle();
         if (!d)
             break;
         float g = (float)(std::rand() % 360) * (float)GAME_PI / 180.0f;

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -259,48 +260,84 @@ void BM_GameFrame(benchmark::State &state)
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
 
-// The worst weapon the reader accepts, read from a file that asks for
-// `cannons` cannons: no delay between shots, the longest life, unlimited
-// ammunition, bullets drawn additively in the size of the game's largest
-// (7 x 22) and fanned out over the field. Their image is wholly transparent,
-// so they hit nothing and every one lives its whole life: the most bullets a
-// held trigger can keep in play. NULL when the files cannot be written.
-WEAPON *load_worst_weapon(int cannons)
+// The worst weapons the reader accepts, read from a file that asks for
+// `cannons` cannons: unlimited ammunition, bullets drawn additively in the
+// size of the game's largest (7 x 22) and fanned out over the field. A row
+// gives the bullets' power, how many of the three cannons kept have a solid
+// image, the delay between shots and the bullets' life; the worst rows fire at
+// every chance with the longest life. A wholly transparent image hits nothing,
+// so every bullet lives its whole life: the most bullets a held trigger can
+// keep in play. A solid one at the top power breaks every asteroid it touches,
+// levels follow one another as fast as the ships clear them, and every hit
+// throws the most dust a hit can; with one solid cannon among transparent
+// ones, the most dust meets the most bullets. The last row fires as the
+// game's own strongest weapon, the third laser, does, for comparison.
+struct WorstWeaponRow {
+    const char *label;
+    const char *power;
+    int solid;       // cannon k has a solid image when k % 3 < solid
+    int shot_delay;  // 10 ms ticks
+    int life;        // 10 ms ticks
+    int warm_up_ms;  // game time of firing before the frames are timed
+};
+const WorstWeaponRow WorstWeaponRows[] = {
+    {"bullets that hit nothing", "2.5", 0, 0, 1000, 10000},
+    {"power 100, hitting", "100", 3, 0, 1000, 40000},
+    {"power 100, one cannon hitting", "100", 1, 0, 1000, 40000},
+    {"as the third laser", "2.5", 3, 14, 72, 40000},
+};
+
+// NULL when the files cannot be written.
+WEAPON *load_worst_weapon(int cannons, const WorstWeaponRow &row)
 {
     char dir[] = "/tmp/ruvo-worst-weapon-XXXXXX";
     if (!mkdtemp(dir))
         return nullptr;
-    const std::string image = std::string(dir) + "/blank.bmp", file = std::string(dir) + "/worst.wpn";
-    BITMAP *blank = create_bitmap(7, 22);
-    clear_to_color(blank, bitmap_mask_color(blank));
-    bool written = save_bitmap(image.c_str(), blank, nullptr) == 0;
-    destroy_bitmap(blank);
+    const std::string dir_name = dir;
+    const std::string images[2] = {dir_name + "/blank.bmp", dir_name + "/bolt.bmp"};
+    const std::string file = dir_name + "/worst.wpn";
+    bool written = true;
+    for (int solid = 0; solid < 2; solid++) {
+        BITMAP *bolt = create_bitmap(7, 22);
+        clear_to_color(bolt, solid ? makecol(255, 80, 80) : bitmap_mask_color(bolt));
+        written = save_bitmap(images[solid].c_str(), bolt, nullptr) == 0 && written;
+        destroy_bitmap(bolt);
+    }
 
-    std::string text = "[Weapon]\nShotDelay=0\nAmmo=-1\n";
+    std::string text = "[Weapon]\nShotDelay=" + std::to_string(row.shot_delay) + "\nAmmo=-1\n";
     for (int k = 0; k < cannons; k++)
-        text += "[Cannon]\nCoord=0 1\nVelocity=" + std::to_string(k % 21 * 20 - 200) +
-                " 660\nLife=1000\nPower=2.5\nAlpha=255\nNumImages=1\nImages=" + image + "\nProperties=ALPHA\n";
+        text += "[Cannon]\nCoord=0 1\nVelocity=" + std::to_string(k % 21 * 20 - 200) + " 660\nLife=" +
+                std::to_string(row.life) + "\nPower=" + row.power + "\nAlpha=255\nNumImages=1\nImages=" +
+                images[k % 3 < row.solid] + "\nProperties=ALPHA\n";
     WEAPON *w = nullptr;
     if (FILE *f = std::fopen(file.c_str(), "w")) {
         written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && written;
         if (std::fclose(f) == 0 && written)
             w = load_weapon(file.c_str());
     }
-    unlink(image.c_str());
+    for (const std::string &image : images)
+        unlink(image.c_str());
     unlink(file.c_str());
     rmdir(dir);
     return w;
 }
 
-// Both ships firing the worst weapon on the busy level, timed once its
-// bullets have reached their steady count: ten seconds of game time (the
-// longest life) of firing come first. frame_budget_share is a frame's CPU time
-// over the 16.7 ms of a 60 Hz frame, though the frame here holds 20 ms of game
-// time and the ships fire every 40 ms, not every 50 ms as in the game.
+// Both ships firing a worst weapon on the busy level, timed once the row's
+// warm-up of firing has passed: for bullets that hit nothing, ten seconds
+// (the longest life), when their count is steady; for hitting ones, long
+// enough for the levels to climb, since each level has one asteroid more and
+// so throws more dust. The hitting rows give the busy level's asteroids their
+// usual hit points. frame_budget_share is a frame's CPU time over the 16.7 ms
+// of a 60 Hz frame, though the frame here holds 20 ms of game time and the
+// ships fire every 40 ms, not every 50 ms as in the game;
+// slowest_frame_share is the slowest timed frame's, and most_particles the
+// most particles listed after any frame, the warm-up's included.
 void BM_GameFrameWorstWeapon(benchmark::State &state)
 {
+    const WorstWeaponRow &row = WorstWeaponRows[state.range(1)];
+    state.SetLabel(row.label);
     BusyLevel level;
-    WEAPON *worst = load_worst_weapon(static_cast<int>(state.range(0)));
+    WEAPON *worst = load_worst_weapon(static_cast<int>(state.range(0)), row);
     if (!worst || worst->num_cannons == 0 || !worst->cannons[0]->images[0]) {
         state.SkipWithError("the worst weapon did not load");
         destroy_weapon(worst);
@@ -310,15 +347,22 @@ void BM_GameFrameWorstWeapon(benchmark::State &state)
         remove_all_player_weapons(p);
         add_player_weapon(p, worst);
     }
-    constexpr int STEADY_FRAMES = 10000 / 20;
-    for (int f = 0; f < STEADY_FRAMES; f++)
+    if (row.solid > 0)
+        for (int i = 0; i < Game.num_asteroids; i++)
+            Game.asteroids[i]->hp = Game.asteroids[i]->start_hp;
+    int most_particles = 0;
+    for (int f = 0; f < row.warm_up_ms / 20; f++) {
         run_frame(level);
-    double rules = 0, total = 0;
+        most_particles = std::max(most_particles, NumParticles);
+    }
+    double rules = 0, total = 0, slowest = 0;
     long frames = 0;
     for (auto _ : state) {
         FrameTimes t = run_frame(level);
         rules += t.rules;
         total += t.total;
+        slowest = std::max(slowest, t.total);
+        most_particles = std::max(most_particles, NumParticles);
         frames++;
     }
     int bullets = 0;
@@ -326,14 +370,23 @@ void BM_GameFrameWorstWeapon(benchmark::State &state)
         bullets += Particle[i]->type == PTYPE_BULLET;
     state.counters["cannons"] = benchmark::Counter(worst->num_cannons);
     state.counters["frame_budget_share"] = benchmark::Counter(total / frames / (1.0 / 60));
+    state.counters["slowest_frame_share"] = benchmark::Counter(slowest / (1.0 / 60));
     state.counters["rules_share"] = benchmark::Counter(rules / total);
     state.counters["particles"] = benchmark::Counter(NumParticles);
+    state.counters["most_particles"] = benchmark::Counter(most_particles);
     state.counters["bullets"] = benchmark::Counter(bullets);
+    state.counters["dust"] = benchmark::Counter(count_dust());
+    state.counters["level"] = benchmark::Counter(Game.level);
     // The bullets borrow the weapon's images: they go first.
     ClearGameField();
     destroy_weapon(worst);
 }
-BENCHMARK(BM_GameFrameWorstWeapon)->Arg(256)->Unit(benchmark::kMicrosecond);
+// A fixed count of timed frames, so that each row warms up once.
+BENCHMARK(BM_GameFrameWorstWeapon)
+    ->ArgNames({"cannons", "row"})
+    ->ArgsProduct({{256}, {0, 1, 2, 3}})
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
 
 // The same frame with the scene's layers drawn one by one instead of through
 // DrawGame (the heads-up display left out), to time the particle drawing.

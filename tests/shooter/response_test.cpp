@@ -142,6 +142,43 @@ TEST_F(ResponseTest, LastHitPointDestroysTheShipWithExplosionsRingsAndDebris)
     EXPECT_EQ(ship_hit(p, nullptr, a, nullptr), 0) << "a wreck takes no more hits";
 }
 
+// A ship hit throws dust, and a fatal one debris, only while fewer than
+// DUST_PARTICLE_LIMIT particles are listed; the list is filled to `listed`
+// before the hit.
+TEST_F(ResponseTest, ShipHitDustAndDebrisStopAtTheListBound)
+{
+    struct Case {
+        int hp;
+        int listed;
+        int dust, debris;
+    } cases[] = {
+        {2, DUST_PARTICLE_LIMIT - 5, 5, 0},
+        {2, DUST_PARTICLE_LIMIT, 0, 0},
+        {1, DUST_PARTICLE_LIMIT - 5, 0, 5},
+        {1, DUST_PARTICLE_LIMIT, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "hp " << c.hp << " listed " << c.listed);
+        PLAYER *p = ship(0, 300, 200);
+        set_player_hp(p, c.hp, -1);
+        ASTEROID *a = rock_on(p);
+        while (NumParticles < c.listed)
+            create_particle();
+        // The two yellow rings of a lost ship draw three each.
+        const int rings = c.hp == 1 ? 6 : 0;
+        const unsigned seed = 5;
+        const std::vector<int> r = draws(seed, rings + 6 * (c.dust + c.debris) + 1);
+        std::srand(seed);
+        ASSERT_EQ(ship_hit(p, nullptr, a, nullptr), 1);
+        EXPECT_EQ(count(PTYPE_DUST), c.dust);
+        EXPECT_EQ(count(PTYPE_DEBRIS), c.debris);
+        EXPECT_EQ(get_player_property(p, PLAYER_ALIVE) != 0, c.hp > 1);
+        EXPECT_EQ(std::rand(), r.back()) << "six draws for each particle made, none beyond";
+        ClearGameField();
+        Game.players[0] = nullptr;
+    }
+}
+
 // ---- the laser ladder ----
 
 // Each row: the slots to start with (the last one selected), the events in
@@ -330,35 +367,52 @@ TEST_F(ResponseTest, BulletPushesAwayAndSpinsBySide)
 
 TEST_F(ResponseTest, BulletHitDustsCreditsItsShooterAndIsDestroyed)
 {
-    // Dust: fixtoi(power x 4 x (size + 1)) + 5, the size before any split.
+    // Dust: fixtoi(power x 4 x (size + 1)) + 5, the size before any split,
+    // made only while fewer than DUST_PARTICLE_LIMIT particles are listed;
+    // `listed` fills the list to that many at the hit (0: nothing added).
     struct Case {
         int size;
         fixed power;
+        int listed;
         int dust;
     } cases[] = {
-        {0, itofix(1), 9},
-        {1, itofix(1), 13},
-        {2, ftofix(0.5), 11},
-        {0, ftofix(0.125), 6},  // 0.5 rounds up
-        {0, ftofix(0.12), 5},   // 0.48 rounds down
+        {0, itofix(1), 0, 9},
+        {1, itofix(1), 0, 13},
+        {2, ftofix(0.5), 0, 11},
+        {0, ftofix(0.125), 0, 6},  // 0.5 rounds up
+        {0, ftofix(0.12), 0, 5},   // 0.48 rounds down
+        {2, itofix(100), 0, 1205},  // the top power: the most one hit throws
+        {2, itofix(100), DUST_PARTICLE_LIMIT - 10, 10},
+        {0, itofix(1), DUST_PARTICLE_LIMIT, 0},
     };
     PLAYER *shooter = ship(1, 500, 400);
+    const fixed hp = itofix(200);
     int score = 0;
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "size " << c.size << " power " << fixtof(c.power));
+        SCOPED_TRACE(testing::Message() << "size " << c.size << " power " << fixtof(c.power) << " listed "
+                                        << c.listed);
         for (int i = NumParticles - 1; i >= 0; i--)
             if (Particle[i]->type == PTYPE_DUST)
                 destroy_particle(Particle[i]);
         played_sounds.clear();
-        ASTEROID *a = asteroid(200, 200, c.size, itofix(5));
+        ASTEROID *a = asteroid(200, 200, c.size, hp);
         PARTICLE *b = bullet(195, 200, 300, 0, c.power, shooter->particle);
+        std::vector<PARTICLE *> filler;
+        while (NumParticles < c.listed)
+            filler.push_back(create_particle());
+        const unsigned seed = 7;
+        const std::vector<int> r = draws(seed, 6 * c.dust + 1);
+        std::srand(seed);
         ASSERT_EQ(bullet_hit(a, nullptr, b, nullptr), BULLET_DAMAGED);
         score += 5;
         EXPECT_EQ(count(PTYPE_DUST), c.dust);
+        EXPECT_EQ(std::rand(), r.back()) << "six draws for each dust made, none for one skipped";
         EXPECT_EQ(count(PTYPE_BULLET), 0);
         EXPECT_EQ(get_player_score(shooter), score);
-        EXPECT_EQ(a->hp, itofix(5) - c.power);
+        EXPECT_EQ(a->hp, hp - c.power);
         EXPECT_EQ(played_sounds, (std::vector<Sound>{{Boom, 1000}}));
+        for (PARTICLE *p : filler)
+            destroy_particle(p);
         destroy_asteroid(a);
         Game.num_asteroids = 0;
     }
