@@ -281,13 +281,24 @@ void insert_line(std::vector<CONFIG_LINE> *lines, size_t at, const CONFIG_LINE &
     lines->insert(lines->begin() + static_cast<long>(at), line);
 }
 
+// Where the line's key stands in its bytes: after the blanks that open the
+// line, when the bytes there are the key as the library read it; npos when
+// the library read the key from other bytes (it decodes a file holding bytes
+// above 127 as UTF-8, and reads a stray byte as some other character).
+size_t key_position(const CONFIG_LINE &line)
+{
+    const size_t at = line.text.find_first_not_of(" \t\v\f");
+    return at != std::string::npos && line.text.compare(at, line.name.size(), line.name) == 0 ? at : std::string::npos;
+}
+
 // The first entry of key in the folded section as it stood in lines, when
-// readers get a value from it; NULL otherwise.
+// readers get a value from it and its key can be renamed in its bytes; NULL
+// otherwise.
 const CONFIG_LINE *entry_line(const std::vector<CONFIG_LINE> &lines, const std::string &folded_section, const std::string &folded_key)
 {
     for (const CONFIG_LINE &line : lines)
         if (line.section == folded_section && !line.header && line.key == folded_key)
-            return line.value.empty() ? nullptr : &line;
+            return !line.value.empty() && key_position(line) != std::string::npos ? &line : nullptr;
     return nullptr;
 }
 
@@ -337,7 +348,7 @@ void set_entry(std::vector<CONFIG_LINE> *lines, const char *section, const char 
     std::string text;
     if (copy) {
         text = copy->text;
-        text.replace(text.find(copy->name), copy->name.size(), spelling);
+        text.replace(key_position(*copy), copy->name.size(), spelling);
         if (!std::strchr("\r\n", text.back()))
             text += '\n';
     } else {

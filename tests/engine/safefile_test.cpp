@@ -488,6 +488,12 @@ TEST_F(SafeFileTest, ACopiedEntryTakesItsSourceLineAsTheOldFileHeldIt)
         {"a missing source", "[s]\nb = 2\n", {{"s", "b", "Vyn", "a"}}, "[s]\nb = Vyn\n"},
         {"an empty source", "[s]\na =\nb = 2\n", {{"s", "b", "Vyn", "a"}}, "[s]\na =\nb = Vyn\n"},
         {"another section's key", "[t]\na = 1\n[s]\nb = 2\n", {{"s", "b", nullptr, "a"}}, "[t]\na = 1\n[s]\n"},
+        // The library reads "a\xb3" of a decoded file as "a3": the bytes hold no
+        // key to rename, so the value is written; one that names a3 in its
+        // value is not taken for the key either.
+        {"a key read from other bytes", "[s]\na\xb3 = 1\n", {{"s", "b", "1", "a3"}}, "[s]\na\xb3 = 1\nb = 1\n"},
+        {"its name in the value", "[s]\na\xb3 = a3\n", {{"s", "b", "a3", "a3"}}, "[s]\na\xb3 = a3\nb = a3\n"},
+        {"in other letters", "[S]\n  A = \xe2\x82\xac\n", {{"s", "b", "^", "a"}}, "[S]\n  A = \xe2\x82\xac\n  b = \xe2\x82\xac\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
