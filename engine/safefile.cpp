@@ -216,14 +216,18 @@ bool parse_line(const std::string &raw, bool decode, CONFIG_LINE *line)
 {
     std::vector<char> text(raw.begin(), raw.end());
     if (decode) {
-        // A mark behind the bytes that only a decoded NUL can hide.
-        const std::string marked = raw + "\x01";
-        text.assign(marked.size() * 4 + 8, 0);
-        do_uconvert(marked.c_str(), U_UTF8, text.data(), U_CURRENT, static_cast<int>(text.size()));
-        const int chars = ustrlen(text.data());
-        if (chars == 0 || ugetat(text.data(), chars - 1) != 1)
-            return false;
-        usetat(text.data(), chars - 1, 0);
+        // A mark behind the bytes that only a decoded NUL can hide. The
+        // character before such a NUL may be the mark itself (a stray 0x81
+        // reads as 0x01), so two different marks must both come through.
+        for (const char mark : {'\x02', '\x01'}) {
+            const std::string marked = raw + mark;
+            text.assign(marked.size() * 4 + 8, 0);
+            do_uconvert(marked.c_str(), U_UTF8, text.data(), U_CURRENT, static_cast<int>(text.size()));
+            const int chars = ustrlen(text.data());
+            if (chars == 0 || ugetat(text.data(), chars - 1) != mark)
+                return false;
+            usetat(text.data(), chars - 1, 0);
+        }
         if (std::strpbrk(text.data(), "\r\n"))
             return false;
         text.resize(static_cast<size_t>(ustrsize(text.data())));

@@ -341,6 +341,10 @@ TEST_F(SafeFileTest, AFileIsSavedOnlyWhenItReadsBackAsSaved)
         // The library reads these otherwise than they were written.
         {"bytes of 0x80 and above", finding("controls/high_bytes.cfg"), player1, {}},
         {"a lead byte that swallows the lines after it", "[screen]\nname = \xfc\x80\x80\x80\x80\x80\n", player1, {}},
+        // A stray 0x80 reads as a NUL, which hides the rest of the file ("P 0"
+        // here) until the save replaces its line; the stray 0x81 before it
+        // reads as 0x01.
+        {"a NUL read from a stray byte after 0x81", "[controls]\nPlayer1_Type = Jo\x81\x80x\nP 0\n", player1, {}},
         {"a value that reads back without its '='", "[scores]\n", {{"scores", "Name0", "= Bob"}}, {}},
     };
     for (const Case &c : cases) {
