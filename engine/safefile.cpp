@@ -184,13 +184,20 @@ struct CONFIG_LINE {
 // What readers get from a file: (folded section header, folded key) -> value
 // for every entry get_config_string finds, "" for the root. The library finds
 // the first entry of a name in any block of its section; a name that begins
-// with '[' it finds in any section (section "*" here). An empty value reads
-// as no entry, and hides a later entry of the same name.
+// with '[' it finds in any section, so such a name is held twice: in section
+// "*", as readers get it, and in its own section, as the file lists it (a
+// save that moves it to another section changes the file). An empty value
+// reads as no entry, and hides a later entry of the same name.
 using CONFIG_READING = std::map<std::pair<std::string, std::string>, std::string>;
+using READING_KEY = CONFIG_READING::key_type;
 
-std::pair<std::string, std::string> reading_key(const std::string &folded_section, const std::string &folded_name)
+// The keys of an entry in a CONFIG_READING; the last one is the readers'.
+std::vector<READING_KEY> reading_keys(const std::string &folded_section, const std::string &folded_name)
 {
-    return {!folded_name.empty() && folded_name[0] == '[' ? "*" : folded_section, folded_name};
+    std::vector<READING_KEY> keys = {{folded_section, folded_name}};
+    if (!folded_name.empty() && folded_name[0] == '[')
+        keys.push_back({"*", folded_name});
+    return keys;
 }
 
 CONFIG_READING reading_of(const std::vector<CONFIG_LINE> &lines)
@@ -198,7 +205,8 @@ CONFIG_READING reading_of(const std::vector<CONFIG_LINE> &lines)
     CONFIG_READING reading;
     for (const CONFIG_LINE &line : lines)
         if (!line.name.empty() && !line.header)
-            reading.emplace(reading_key(line.section, line.key), line.value);
+            for (const READING_KEY &key : reading_keys(line.section, line.key))
+                reading.emplace(key, line.value);
     for (auto it = reading.begin(); it != reading.end();)
         it = it->second.empty() ? reading.erase(it) : std::next(it);
     return reading;
@@ -379,11 +387,12 @@ std::string bare_value(const char *value)
 void set_read_value(CONFIG_READING *reading, const char *section, const char *name, const char *value)
 {
     const std::string v = bare_value(value);
-    const auto key = reading_key(fold(section_header(section)), fold(name));
-    if (v.empty())
-        reading->erase(key);
-    else
-        (*reading)[key] = v;
+    for (const READING_KEY &key : reading_keys(fold(section_header(section)), fold(name))) {
+        if (v.empty())
+            reading->erase(key);
+        else
+            (*reading)[key] = v;
+    }
 }
 
 // Whether the library, reading the whole file at path once, gives each saved
@@ -396,7 +405,7 @@ bool saved_values_read_back(const std::string &path, const SAFEFILE_CONFIG_VALUE
     set_config_file(path.c_str());
     for (int i = 0; i < count; i++) {
         const char *got = get_config_string(values[i].section, values[i].name, "");
-        const auto want = expect.find(reading_key(fold(section_header(values[i].section)), fold(values[i].name)));
+        const auto want = expect.find(reading_keys(fold(section_header(values[i].section)), fold(values[i].name)).back());
         if (bare_value(got) != (want != expect.end() ? want->second : ""))
             return false;
     }

@@ -345,6 +345,10 @@ TEST_F(SafeFileTest, AFileIsSavedOnlyWhenItReadsBackAsSaved)
         // here) until the save replaces its line; the stray 0x81 before it
         // reads as 0x01.
         {"a NUL read from a stray byte after 0x81", "[controls]\nPlayer1_Type = Jo\x81\x80x\nP 0\n", player1, {}},
+        // The save removes the only NUL byte, so the library decodes the new
+        // file: "[c\x86ontrols]" becomes another section, and its "[c" with it.
+        {"a section read otherwise once a NUL byte is gone", finding("controls/section_decoded_after_the_save.cfg"),
+         player1, {}},
         {"a value that reads back without its '='", "[scores]\n", {{"scores", "Name0", "= Bob"}}, {}},
     };
     for (const Case &c : cases) {
