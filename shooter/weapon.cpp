@@ -236,8 +236,9 @@ constexpr SETTING_RANGE NO_RANGE = {0, 0};
 // inside its time with two ships firing on a busy level; over that Life, Alpha
 // changed by AlphaSpeed each tick stays inside an int; a negative ShotDelay
 // (-1: the slot fires once) or Ammo (-1: unlimited) keeps its meaning; Power
-// is damage, never healing, and the dust of a hit (12 grains a point) stays a
-// burst, not a flood.
+// is damage, never healing. The dust of a hit (12 grains a point) is no bound
+// of Power's: held fire clears level after level, and what keeps the dust a
+// burst, not a flood, is DUST_PARTICLE_LIMIT.
 static const WEAPON_SETTING WeaponSettings[] = {
     // The number of cannons: one past the most is read and dropped.
     {"[Cannon]", TO_WEAPON, offsetof(WEAPON, num_cannons), 0, KIND_CANNON, {0, 3}},
